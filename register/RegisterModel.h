@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QColor>
+
+class DataSet;
+class MainWindow;
+
+struct RegisterColumn
+{
+    const char *field;   // column of q1, or "nal"/"vid" for a looked-up name
+    const char *caption;
+    int width;           // pixels
+};
+
+// The grid's columns, left to right.
+const QList<RegisterColumn> &registerColumns();
+
+// The register grid's view of q1's snapshot.
+class RegisterModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    RegisterModel(MainWindow &window, DataSet &rows, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // The plain text of one cell, as drawn.
+    QString cellText(int row, int column) const;
+    // White for the user's own rows, yellow for the others'.
+    QColor textColor(int row) const;
+
+private:
+    void resolveColumns();
+
+    MainWindow &m_window;
+    DataSet &m_rows;
+    QVector<int> m_fields; // data-set column per grid column; -1 for looked-up names
+    int m_login = -1;
+    int m_nalog = -1;
+    int m_vidPlat = -1;
+};
