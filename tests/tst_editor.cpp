@@ -1,0 +1,845 @@
+#include "support/Engines.h"
+#include "support/Keys.h"
+#include "support/WindowFixture.h"
+
+#include "editor/EditorPage.h"
+#include "editor/FieldOrder.h"
+#include "print/AmountInWords.h"
+#include "register/RegisterPage.h"
+#include "store/Clock.h"
+#include "store/Schema.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSet>
+#include <QSqlQuery>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QDate today(2024, 3, 15);
+
+QString focusName()
+{
+    QWidget *w = QApplication::focusWidget();
+    return w ? w->objectName() : QStringLiteral("(nothing)");
+}
+
+QString pageName(WindowFixture &f)
+{
+    return f.window().pages()->currentWidget()->objectName();
+}
+
+QLineEdit *box(WindowFixture &f, const char *name)
+{
+    return qobject_cast<QLineEdit *>(f.window().editorPage()->control(QString::fromUtf8(name)));
+}
+
+QWidget *control(WindowFixture &f, const char *name)
+{
+    return f.window().editorPage()->control(QString::fromUtf8(name));
+}
+
+// Presses a key n times on whatever has the focus.
+void pressTimes(Qt::Key key, int n)
+{
+    for (int i = 0; i < n; ++i)
+        Keys::press(key);
+}
+
+} // namespace
+
+class EditorTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase_data();
+    void init();
+    void cleanup();
+
+    void fieldOrderReachesEveryField();
+    void fieldOrderEditsEveryColumnOnce();
+    void fieldSteps_data();
+    void fieldSteps();
+
+    void pageHoldsTheForm();
+    void newDocumentFromInsertToFinish();
+    void leavingWithEscape_data();
+    void leavingWithEscape();
+    void finishStoresCompletedWhateverIsMissing();
+    void keysMoveTheFocus_data();
+    void keysMoveTheFocus();
+    void tabMovesNothing();
+    void pickListsChooseAndReturn();
+    void simpleBranch_data();
+    void simpleBranch();
+    void taxBranchKeepsDetails();
+    void autoAdvance_data();
+    void autoAdvance();
+    void priorityDigitReplacesAndMovesOn();
+    void dateForms_data();
+    void dateForms();
+    void badDateKeepsEverything();
+    void amountPairs_data();
+    void amountPairs();
+    void amountEntryEscapes();
+    void amountBoxKeysOpenEntry_data();
+    void amountBoxKeysOpenEntry();
+    void vatLine_data();
+    void vatLine();
+    void vatLineErrorKeepsText();
+    void failedStoreOnEscapeKeepsEditor();
+    void failedFinalStoreKeepsEditor();
+
+private:
+    // Signed in as user 1 over a register of one completed document D1; prepare
+    // runs on the database before sign-in.
+    std::unique_ptr<WindowFixture> signedIn(const std::function<void(TempDatabase &)> &prepare = {});
+    // Insert in the register; the editor is shown on the new document.
+    bool startNew(WindowFixture &f);
+    // Enter on D1; the editor is shown on it.
+    bool openD1(WindowFixture &f);
+    // From the number field to a field by the keys a user presses.
+    void walkTo(const QString &target);
+};
+
+void EditorTest::initTestCase_data()
+{
+    Engines::addRows();
+}
+
+void EditorTest::init()
+{
+    Clock::set(QDateTime(today, QTime(10, 0)));
+}
+
+void EditorTest::cleanup()
+{
+    Clock::set(QDateTime());
+}
+
+std::unique_ptr<WindowFixture> EditorTest::signedIn(const std::function<void(TempDatabase &)> &prepare)
+{
+    TempDatabase::Options o;
+    o.engine = Engines::current();
+    o.demo = true;
+    o.documents = 0;
+    auto f = std::make_unique<WindowFixture>(o);
+    if (!f->data().isValid()) {
+        QTest::qFail(qPrintable(f->data().reason()), __FILE__, __LINE__);
+        return nullptr;
+    }
+    f->data().addDocument(QStringLiteral("PL"),
+                          {{"ID", QStringLiteral("D1")}, {"NOM", QStringLiteral("5")}, {"DATE", QDate(2024, 3, 1)},
+                           {"S", 1180.0}, {"NAME_POL1", QStringLiteral("ООО Ромашка")}, {"NDS", QStringLiteral("0")},
+                           {"OCHER_PL", QStringLiteral("5")}, {"VID_OP", QStringLiteral("01")},
+                           {"VID_PLAT", QStringLiteral("1")}, {"NALOG", false}, {"LOGIN", QStringLiteral("1")},
+                           {"PRIZN_DK", QStringLiteral("3")}});
+    if (prepare)
+        prepare(f->data());
+    if (!f->signIn(QStringLiteral("1"))) {
+        QTest::qFail("sign-in failed", __FILE__, __LINE__);
+        return nullptr;
+    }
+    return f;
+}
+
+#define SIGNED_IN(var, ...)  \
+    auto var = signedIn(__VA_ARGS__); \
+    if (!var)                \
+        return;
+
+bool EditorTest::startNew(WindowFixture &f)
+{
+    Keys::press(Qt::Key_Insert);
+    return pageName(f) == QLatin1String("new") && focusName() == QLatin1String("edit_nom");
+}
+
+bool EditorTest::openD1(WindowFixture &f)
+{
+    if (!f.window().q1().find(QStringLiteral("ID"), QStringLiteral("D1")))
+        return false;
+    f.window().registerPage()->enter();
+    Keys::press(Qt::Key_Return);
+    return pageName(f) == QLatin1String("new") && focusName() == QLatin1String("edit_nom");
+}
+
+void EditorTest::walkTo(const QString &target)
+{
+    // Enter through the fields; the pick lists and the amount take Enter as they are.
+    for (int i = 0; i < 40 && focusName() != target; ++i) {
+        if (focusName() == QLatin1String("e_s2") || focusName() == QLatin1String("e_s3"))
+            Keys::type(QStringLiteral("1,00"));
+        else
+            Keys::press(Qt::Key_Return);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The field order as data
+
+void EditorTest::fieldOrderReachesEveryField()
+{
+    QSet<QString> reached = {QStringLiteral("edit_nom")};
+    QStringList todo = {QStringLiteral("edit_nom")};
+    while (!todo.isEmpty()) {
+        const QString from = todo.takeFirst();
+        for (FieldKey key : {FieldKey::Enter, FieldKey::Down, FieldKey::Up, FieldKey::Esc}) {
+            QString to = QString::fromUtf8(fieldStepFor(from, key).to);
+            if (to.isEmpty())
+                continue;
+            if (to == QLatin1String(MoveToAmount)) {
+                todo << QStringLiteral("edit_s") << QStringLiteral("e_s2");
+                reached << QStringLiteral("edit_s") << QStringLiteral("e_s2");
+                continue;
+            }
+            if (const char *list = pickListOf(to))
+                to = QString::fromUtf8(list);
+            if (!reached.contains(to)) {
+                reached << to;
+                todo << to;
+            }
+        }
+    }
+    for (const FieldRow &row : fieldOrder())
+        QVERIFY2(reached.contains(QString::fromUtf8(row.control)), row.control);
+}
+
+void EditorTest::fieldOrderEditsEveryColumnOnce()
+{
+    const QStringList edited = {"NOM", "VID_PLAT", "NALOG", "SCH_KT", "INN_POL", "KPP_POL", "NAME_POL1",
+                                "NAME_POL2", "NAME_POL3", "NAME_POL4", "MFOBANKPOL", "NAZNACH1", "NAZNACH2",
+                                "NAZNACH3", "NAZNACH4", "NDS", "OCHER_PL", "VID_OP"};
+    QStringList seen;
+    for (const FieldRow &row : fieldOrder()) {
+        if (!row.column)
+            continue;
+        const QString column = QString::fromUtf8(row.column);
+        QVERIFY2(!seen.contains(column), row.column);
+        seen << column;
+        const ColumnDef *def = Schema::column(*Schema::table(QStringLiteral("PL")), column);
+        QVERIFY2(def, row.column);
+        // A limit above the column's width would advance on text the column cuts.
+        if (def->kind == ColumnKind::Text)
+            QVERIFY2(row.limit <= def->width, row.control);
+    }
+    seen.sort();
+    QStringList expected = edited;
+    expected.sort();
+    QCOMPARE(seen, expected);
+}
+
+void EditorTest::fieldSteps_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("to"); // empty: the focus stays
+    QTest::addColumn<int>("work");
+    using W = FieldWork;
+    const int E = int(FieldKey::Enter), D = int(FieldKey::Down), U = int(FieldKey::Up), X = int(FieldKey::Esc);
+    QTest::newRow("Esc in the number leaves") << "edit_nom" << X << "" << int(W::LeaveUnfinished);
+    QTest::newRow("Up in the number does nothing") << "edit_nom" << U << "" << int(W::None);
+    QTest::newRow("Down in the date confirms") << "edit_date" << D << "edit_vid" << int(W::ConfirmDate);
+    QTest::newRow("Esc in the date reads nothing") << "edit_date" << X << "edit_nom" << int(W::None);
+    QTest::newRow("Up in l2 reopens l1") << "l2" << U << "edit_vid" << int(W::None);
+    QTest::newRow("Enter in l2 goes to the amount") << "l2" << E << MoveToAmount << int(W::WriteTaxType);
+    QTest::newRow("Up and Down in e_s3 do nothing") << "e_s3" << U << "" << int(W::None);
+    QTest::newRow("Esc in e_s3 back to e_s2") << "e_s3" << X << "e_s2" << int(W::None);
+    QTest::newRow("Down in dbe_pol4 to the BIK") << "dbe_pol4" << D << "DBE_bik" << int(W::None);
+    QTest::newRow("Enter in a name line to the BIK") << "dbe_pol2" << E << "DBE_bik" << int(W::None);
+    QTest::newRow("Up in dbe_pol1 stays") << "dbe_pol1" << U << "" << int(W::None);
+    QTest::newRow("Esc in a name line to the KPP") << "dbe_pol3" << X << "DBE_kpp" << int(W::None);
+    QTest::newRow("Down in DBE_naz4 to the payment kind") << "DBE_naz4" << D << "edit_vid" << int(W::None);
+    QTest::newRow("Up in DBE_naz1 stays") << "DBE_naz1" << U << "" << int(W::None);
+    QTest::newRow("Esc in a purpose line to the BIK") << "DBE_naz2" << X << "DBE_bik" << int(W::None);
+    QTest::newRow("Enter in the BIK looks up the bank") << "DBE_bik" << E << "DBE_naz1" << int(W::BankLookup);
+    QTest::newRow("Enter in the last field finishes") << "DBE_vid_oper" << E << "" << int(W::LeaveFinished);
+    QTest::newRow("Down in the last field does nothing") << "DBE_vid_oper" << D << "" << int(W::None);
+}
+
+void EditorTest::fieldSteps()
+{
+    QFETCH(QString, from);
+    QFETCH(int, key);
+    QFETCH(QString, to);
+    QFETCH(int, work);
+    const FieldStep step = fieldStepFor(from, FieldKey(key));
+    QCOMPARE(QString::fromUtf8(step.to), to);
+    QCOMPARE(int(step.work), work);
+}
+
+// ---------------------------------------------------------------------------
+// The page and the road of a new document
+
+void EditorTest::pageHoldsTheForm()
+{
+    SIGNED_IN(f);
+    QVERIFY(startNew(*f));
+    EditorPage *page = f->window().editorPage();
+    for (const char *name : {"edit_nom", "edit_date", "edit_vid", "edit_nalog", "edit_s", "DBEdit11", "DBEdit6",
+                             "DBEdit1", "DBMemo2", "dbe_pol1", "DBE_SCH_KT", "DBE_inn", "DBE_kpp", "DBE_bik",
+                             "DBE_k_s", "DBMemo4", "DBE_naz1", "DBE_naz4", "DBEdit17", "l_not2", "DBE_nds",
+                             "DBE_o_p", "DBE_vid_oper", "DBEdit2", "DBEdit37", "Memo4", "Panel_s", "e_s2", "e_s3",
+                             "l1", "l2", "Panel3"})
+        QVERIFY2(page->findChild<QWidget *>(QString::fromUtf8(name)), name);
+    // Laid out like the paper form: the number left of the date, the payer above the
+    // recipient, the purpose below them, the help at the foot.
+    auto geometry = [&](const char *name) { return control(*f, name)->geometry(); };
+    QVERIFY(geometry("edit_nom").right() < geometry("edit_date").left());
+    QVERIFY(geometry("edit_date").right() < geometry("edit_vid").left());
+    QVERIFY(geometry("DBEdit11").bottom() < geometry("dbe_pol1").top());
+    QVERIFY(geometry("dbe_pol4").bottom() < geometry("DBE_naz1").top());
+    QVERIFY(geometry("DBE_SCH_KT").left() > geometry("dbe_pol1").right());
+    QVERIFY(geometry("DBE_naz4").bottom() < geometry("DBEdit2").top());
+    QVERIFY(geometry("Memo4").bottom() >= page->height() - 2);
+    QCOMPARE(qobject_cast<QListWidget *>(control(*f, "l1"))->count(), 4);
+    QVERIFY(control(*f, "Panel_s")->isHidden());
+    QVERIFY(!control(*f, "DBE_k_s")->isEnabled());
+    QVERIFY(box(*f, "edit_s")->isReadOnly());
+}
+
+void EditorTest::newDocumentFromInsertToFinish()
+{
+    SIGNED_IN(f);
+    QVERIFY(startNew(*f));
+    QCOMPARE(box(*f, "edit_nom")->text(), QStringLiteral("101"));
+    QCOMPARE(box(*f, "edit_date")->text(), QStringLiteral("15.03.24"));
+    QCOMPARE(f->data().scalar(QStringLiteral("select P1 from PARAM where PAS='1'")).toString(), QStringLiteral("102"));
+    // Not stored until the editor is left.
+    QCOMPARE(f->data().scalar(QStringLiteral("select count(*) from PL")).toInt(), 1);
+
+    Keys::type(QStringLiteral("77"));
+    Keys::press(Qt::Key_Return);
+    QCOMPARE(focusName(), QStringLiteral("edit_date"));
+    Keys::type(QStringLiteral("01.02.24")); // the eighth character confirms
+    QCOMPARE(focusName(), QStringLiteral("l1"));
+    QCOMPARE(f->data().scalar(QStringLiteral("select P2 from PARAM where PAS='1'")).toString(), QStringLiteral("01.02.24"));
+    Keys::press(Qt::Key_Right);
+    Keys::press(Qt::Key_Return);
+    QCOMPARE(box(*f, "edit_vid")->text(), QStringLiteral("Почтой"));
+    QCOMPARE(focusName(), QStringLiteral("l2"));
+    Keys::press(Qt::Key_Return); // ПРОСТ, and no amount yet
+    QCOMPARE(focusName(), QStringLiteral("e_s2"));
+    Keys::type(QStringLiteral("1180,00"));
+    QCOMPARE(focusName(), QStringLiteral("e_s3"));
+    Keys::type(QStringLiteral("1180,00"));
+    QCOMPARE(focusName(), QStringLiteral("DBE_SCH_KT"));
+    QCOMPARE(box(*f, "edit_s")->text(), QStringLiteral("1180,00"));
+    QVERIFY(control(*f, "Panel_s")->isHidden());
+    Keys::type(QStringLiteral("40702810900000001234"));
+    QCOMPARE(focusName(), QStringLiteral("DBE_inn"));
+    Keys::type(QStringLiteral("7707083893"));
+    Keys::press(Qt::Key_Return);
+    Keys::type(QStringLiteral("773601001"));
+    QCOMPARE(focusName(), QStringLiteral("dbe_pol1"));
+    Keys::type(QStringLiteral("ООО \"Ромашка\""));
+    Keys::press(Qt::Key_Return);
+    QCOMPARE(focusName(), QStringLiteral("DBE_bik"));
+    Keys::type(QStringLiteral("044525225"));
+    QCOMPARE(focusName(), QStringLiteral("DBE_naz1"));
+    Keys::type(QStringLiteral("Оплата по счёту 15"));
+    Keys::press(Qt::Key_Return);
+    QCOMPARE(focusName(), QStringLiteral("DBE_nds"));
+    Keys::type(QStringLiteral("18"));
+    QCOMPARE(focusName(), QStringLiteral("DBE_o_p"));
+    QCOMPARE(box(*f, "DBEdit17")->text(), QStringLiteral("НДС 18% 180-00."));
+    Keys::type(QStringLiteral("3"));
+    QCOMPARE(focusName(), QStringLiteral("DBE_vid_oper"));
+    Keys::press(Qt::Key_Return);
+
+    QCOMPARE(pageName(*f), QStringLiteral("all"));
+    QCOMPARE(focusName(), QStringLiteral("grid_m"));
+    QCOMPARE(f->data().scalar(QStringLiteral("select count(*) from PL")).toInt(), 2);
+    QSqlQuery q = f->data().db().run(QStringLiteral(
+        "select PRIZN_DK, DATE, S, PER1, VID_PLAT, NALOG, SCH_KT, INN_POL, KPP_POL, NAME_POL1, MFOBANKPOL, NAZNACH1, "
+        "NDS, NAZNACH5, OCHER_PL, VID_OP, LOGIN, NAME_PL1, MFOBANK_PL, BANK_PL1 from PL where NOM='77'"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("3"));
+    QCOMPARE(q.value(1).toDate(), QDate(2024, 2, 1));
+    QCOMPARE(q.value(2).toDouble(), 1180.0);
+    QCOMPARE(q.value(3).toString(), AmountInWords(11800000));
+    QCOMPARE(q.value(4).toString(), QStringLiteral("2"));
+    QVERIFY(!q.value(5).toBool());
+    QCOMPARE(q.value(6).toString(), QStringLiteral("40702810900000001234"));
+    QCOMPARE(q.value(7).toString(), QStringLiteral("7707083893"));
+    QCOMPARE(q.value(8).toString(), QStringLiteral("773601001"));
+    QCOMPARE(q.value(9).toString(), QStringLiteral("ООО \"Ромашка\""));
+    QCOMPARE(q.value(10).toString(), QStringLiteral("044525225"));
+    QCOMPARE(q.value(11).toString(), QStringLiteral("Оплата по счёту 15"));
+    QCOMPARE(q.value(12).toString(), QStringLiteral("18"));
+    QCOMPARE(q.value(13).toString(), QStringLiteral("НДС 18% 180-00."));
+    QCOMPARE(q.value(14).toString(), QStringLiteral("3"));
+    QCOMPARE(q.value(15).toString(), QStringLiteral("01"));
+    QCOMPARE(q.value(16).toString(), QStringLiteral("1"));
+    QVERIFY(!q.value(17).toString().isEmpty());
+    QVERIFY(!q.value(18).toString().isEmpty());
+    QVERIFY(!q.value(19).toString().isEmpty());
+    // The register lists the new document, selected.
+    QCOMPARE(f->window().q1().text(QStringLiteral("NOM")), QStringLiteral("77"));
+}
+
+void EditorTest::leavingWithEscape_data()
+{
+    QTest::addColumn<QString>("opened"); // "new", or the state D1 is opened from
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("new document") << "new" << "1";
+    QTest::newRow("opened from 3") << "3" << "3";
+    QTest::newRow("opened from 1") << "1" << "1";
+}
+
+void EditorTest::leavingWithEscape()
+{
+    QFETCH(QString, opened);
+    QFETCH(QString, stored);
+    SIGNED_IN(f, [&](TempDatabase &d) {
+        if (opened != QLatin1String("new"))
+            d.db().run(QStringLiteral("update PL set PRIZN_DK=? where ID='D1'"), {opened});
+    });
+    if (opened == QLatin1String("new"))
+        QVERIFY(startNew(*f));
+    else
+        QVERIFY(openD1(*f));
+    Keys::type(QStringLiteral("88"));
+    Keys::press(Qt::Key_Escape);
+    QCOMPARE(pageName(*f), QStringLiteral("all"));
+    QCOMPARE(focusName(), QStringLiteral("grid_m"));
+    QCOMPARE(f->data().scalar(QStringLiteral("select PRIZN_DK from PL where NOM='88'")).toString(), stored);
+    QCOMPARE(f->data().scalar(QStringLiteral("select count(*) from PL")).toInt(), opened == QLatin1String("new") ? 2 : 1);
+}
+
+void EditorTest::finishStoresCompletedWhateverIsMissing()
+{
+    SIGNED_IN(f);
+    QVERIFY(startNew(*f));
+    walkTo(QStringLiteral("DBE_vid_oper"));
+    QCOMPARE(focusName(), QStringLiteral("DBE_vid_oper"));
+    Keys::press(Qt::Key_Return);
+    QCOMPARE(pageName(*f), QStringLiteral("all"));
+    QCOMPARE(f->data().scalar(QStringLiteral("select PRIZN_DK from PL where NOM='101'")).toString(), QStringLiteral("3"));
+}
+
+void EditorTest::keysMoveTheFocus_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("to");
+    QTest::newRow("Down in dbe_pol4") << "dbe_pol4" << int(Qt::Key_Down) << "DBE_bik";
+    QTest::newRow("Down in DBE_naz4 opens l1") << "DBE_naz4" << int(Qt::Key_Down) << "l1";
+    QTest::newRow("Up in dbe_pol1") << "dbe_pol1" << int(Qt::Key_Up) << "dbe_pol1";
+    QTest::newRow("Up in DBE_naz1") << "DBE_naz1" << int(Qt::Key_Up) << "DBE_naz1";
+    QTest::newRow("Up in DBE_naz3") << "DBE_naz3" << int(Qt::Key_Up) << "DBE_naz2";
+    QTest::newRow("Esc in DBE_naz3") << "DBE_naz3" << int(Qt::Key_Escape) << "DBE_bik";
+    QTest::newRow("Esc in dbe_pol2") << "dbe_pol2" << int(Qt::Key_Escape) << "DBE_kpp";
+    QTest::newRow("Up in the account") << "DBE_SCH_KT" << int(Qt::Key_Up) << "edit_s";
+    QTest::newRow("Esc in the amount box opens l2") << "edit_s" << int(Qt::Key_Escape) << "l2";
+    QTest::newRow("Up in the VAT rate") << "DBE_nds" << int(Qt::Key_Up) << "DBE_naz1";
+    QTest::newRow("Up in the last field") << "DBE_vid_oper" << int(Qt::Key_Up) << "DBE_vid_oper";
+    QTest::newRow("Down in the last field") << "DBE_vid_oper" << int(Qt::Key_Down) << "DBE_vid_oper";
+    QTest::newRow("Esc in the last field") << "DBE_vid_oper" << int(Qt::Key_Escape) << "DBE_o_p";
+    QTest::newRow("Up in the number") << "edit_nom" << int(Qt::Key_Up) << "edit_nom";
+}
+
+void EditorTest::keysMoveTheFocus()
+{
+    QFETCH(QString, from);
+    QFETCH(int, key);
+    QFETCH(QString, to);
+    SIGNED_IN(f);
+    QVERIFY(openD1(*f));
+    // Down walks the purpose lines one by one, so go there line by line.
+    if (from.startsWith(QLatin1String("DBE_naz"))) {
+        walkTo(QStringLiteral("DBE_naz1"));
+        pressTimes(Qt::Key_Down, from.right(1).toInt() - 1);
+    } else if (from.startsWith(QLatin1String("dbe_pol"))) {
+        walkTo(QStringLiteral("dbe_pol1"));
+        pressTimes(Qt::Key_Down, from.right(1).toInt() - 1);
+    } else {
+        walkTo(from);
+    }
+    QCOMPARE(focusName(), from);
+    Keys::press(Qt::Key(key));
+    QCOMPARE(focusName(), to);
+    QCOMPARE(pageName(*f), QStringLiteral("new"));
+    if (to == QLatin1String("l1") || to == QLatin1String("l2"))
+        QVERIFY(control(*f, qPrintable(to))->isVisible());
+}
+
+void EditorTest::tabMovesNothing()
+{
+    SIGNED_IN(f);
+    QVERIFY(openD1(*f));
+    for (const QString &field : {QStringLiteral("edit_nom"), QStringLiteral("DBE_SCH_KT"), QStringLiteral("DBE_naz1")}) {
+        walkTo(field);
+        Keys::press(Qt::Key_Tab);
+        QCOMPARE(focusName(), field);
+        Keys::press(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(focusName(), field);
+    }
+}
+
+void EditorTest::pickListsChooseAndReturn()
+{
+    SIGNED_IN(f);
+    QVERIFY(openD1(*f));
+    walkTo(QStringLiteral("l1"));
+    auto *l1 = qobject_cast<QListWidget *>(control(*f, "l1"));
+    QCOMPARE(l1->currentRow(), 1); // VID_PLAT "1"
+    Keys::press(Qt::Key_Right);
+    Keys::press(Qt::Key_Right);
+    Keys::press(Qt::Key_Escape); // back to the date, nothing written
+    QCOMPARE(focusName(), QStringLiteral("edit_date"));
+    QVERIFY(l1->isHidden());
+    QCOMPARE(f->window().q1().text(QStringLiteral("VID_PLAT")), QStringLiteral("1"));
+    Keys::press(Qt::Key_Return);
+    QCOMPARE(focusName(), QStringLiteral("l1"));
+    Keys::press(Qt::Key_Left);
+    Keys::press(Qt::Key_Down); // Down writes as Enter does
+    QCOMPARE(f->window().q1().text(QStringLiteral("VID_PLAT")), QStringLiteral("0"));
+    QCOMPARE(focusName(), QStringLiteral("l2"));
+    QVERIFY(l1->isHidden());
+    Keys::press(Qt::Key_Up); // Up in l2 reopens l1
+    QCOMPARE(focusName(), QStringLiteral("l1"));
+    QVERIFY(control(*f, "l2")->isHidden());
+    QCOMPARE(l1->currentRow(), 0);
+}
+
+void EditorTest::simpleBranch_data()
+{
+    QTest::addColumn<bool>("hasAmount");
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("with an amount") << true << "edit_s";
+    QTest::newRow("without an amount") << false << "e_s2";
+}
+
+void EditorTest::simpleBranch()
+{
+    QFETCH(bool, hasAmount);
+    QFETCH(QString, focus);
+    SIGNED_IN(f, [&](TempDatabase &d) {
+        d.db().run(QStringLiteral("update PL set NALOG=?, P101_STATU='01', P104_KBK='18210102010011000110', "
+                                  "P105_OKATO='45000000', P106_OSNOV='ТП', P107_PERIO='МС.03.2024', "
+                                  "P108_N_DOC='0', P109_D_DOC='0', P110_TIP='0'"),
+                   {d.db().dialect().toDb(ColumnKind::Logical, true)});
+        if (!hasAmount)
+            d.db().run(QStringLiteral("update PL set S=NULL"));
+    });
+    QVERIFY(openD1(*f));
+    walkTo(QStringLiteral("l2"));
+    QCOMPARE(qobject_cast<QListWidget *>(control(*f, "l2"))->currentRow(), 1);
+    QCOMPARE(box(*f, "DBEdit2")->text(), QStringLiteral("18210102010011000110"));
+    Keys::press(Qt::Key_Left); // ПРОСТ
+    Keys::press(Qt::Key_Return);
+    QCOMPARE(focusName(), focus);
+    DataSet &doc = f->window().q1();
+    QVERIFY(!doc.logical(QStringLiteral("NALOG")));
+    for (const char *column : {"P101_STATU", "P104_KBK", "P105_OKATO", "P106_OSNOV", "P107_PERIO", "P108_N_DOC",
+                               "P109_D_DOC", "P110_TIP"})
+        QVERIFY2(doc.text(QString::fromUtf8(column)).isEmpty(), column);
+    QVERIFY(box(*f, "DBEdit2")->text().isEmpty());
+    QVERIFY(box(*f, "DBEdit1")->text().isEmpty());
+}
+
+void EditorTest::taxBranchKeepsDetails()
+{
+    SIGNED_IN(f, [](TempDatabase &d) { d.db().run(QStringLiteral("update PL set P104_KBK='18210102010011000110'")); });
+    QVERIFY(openD1(*f));
+    walkTo(QStringLiteral("l2"));
+    Keys::press(Qt::Key_Right); // НАЛОГ
+    Keys::press(Qt::Key_Return);
+    QCOMPARE(focusName(), QStringLiteral("edit_s"));
+    QVERIFY(f->window().q1().logical(QStringLiteral("NALOG")));
+    QCOMPARE(f->window().q1().text(QStringLiteral("P104_KBK")), QStringLiteral("18210102010011000110"));
+    QCOMPARE(box(*f, "edit_nalog")->text(), f->window().session().taxName(true));
+}
+
+void EditorTest::autoAdvance_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("twelfth digit of the INN") << "DBE_inn" << "770708389312" << "DBE_kpp";
+    QTest::newRow("ten-digit INN waits") << "DBE_inn" << "7707083893" << "DBE_inn";
+    QTest::newRow("twentieth digit of the account") << "DBE_SCH_KT" << "40702810900000001234" << "DBE_inn";
+    QTest::newRow("ninth digit of the KPP") << "DBE_kpp" << "773601001" << "dbe_pol1";
+    QTest::newRow("second digit of the VAT rate") << "DBE_nds" << "20" << "DBE_o_p";
+    QTest::newRow("letters fill a name line but wait") << "dbe_pol1" << QString(30, QChar(u'Ж')) << "dbe_pol1";
+    QTest::newRow("a digit at the limit of a name line")
+        << "dbe_pol1" << QString(29, QChar(u'Ж')) + QLatin1Char('7') << "DBE_bik";
+    QTest::newRow("a space at the limit of a purpose line")
+        << "DBE_naz1" << QString(49, QChar(u'Ж')) + QLatin1Char(' ') << "DBE_nds";
+    QTest::newRow("fortieth character of the last purpose line")
+        << "DBE_naz4" << QString(39, QChar(u'Ж')) + QLatin1Char('1') << "DBE_nds";
+    QTest::newRow("eighth character of the date") << "edit_date" << "01.02.24" << "l1";
+    QTest::newRow("a short date waits") << "edit_date" << "1.2.24" << "edit_date";
+}
+
+void EditorTest::autoAdvance()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, focus);
+    SIGNED_IN(f);
+    QVERIFY(openD1(*f));
+    if (field == QLatin1String("DBE_naz4")) {
+        walkTo(QStringLiteral("DBE_naz1"));
+        pressTimes(Qt::Key_Down, 3);
+    } else {
+        walkTo(field);
+    }
+    QCOMPARE(focusName(), field);
+    Keys::type(typed);
+    QCOMPARE(focusName(), focus);
+}
+
+void EditorTest::priorityDigitReplacesAndMovesOn()
+{
+    SIGNED_IN(f);
+    QVERIFY(openD1(*f));
+    walkTo(QStringLiteral("DBE_o_p"));
+    QCOMPARE(box(*f, "DBE_o_p")->text(), QStringLiteral("5"));
+    Keys::type(QStringLiteral("3"));
+    QCOMPARE(focusName(), QStringLiteral("DBE_vid_oper"));
+    QCOMPARE(box(*f, "DBE_o_p")->text(), QStringLiteral("3"));
+    QCOMPARE(f->window().q1().text(QStringLiteral("OCHER_PL")), QStringLiteral("3"));
+}
+
+void EditorTest::dateForms_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QDate>("date");
+    QTest::newRow("commas") << "01,02,05" << "01.02.05" << QDate(2005, 2, 1);
+    QTest::newRow("short, with Enter") << "1.2.05" << "01.02.05" << QDate(2005, 2, 1);
+    QTest::newRow("day and month") << "7.3" << "07.03.24" << QDate(2024, 3, 7);
+    QTest::newRow("74 is last century") << "1.1.74" << "01.01.74" << QDate(1974, 1, 1);
+    QTest::newRow("73 is this one") << "1.1.73" << "01.01.73" << QDate(2073, 1, 1);
+    QTest::newRow("empty") << "" << "" << QDate();
+}
+
+void EditorTest::dateForms()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QDate, date);
+    SIGNED_IN(f);
+    QVERIFY(openD1(*f));
+    Keys::press(Qt::Key_Return);
+    QCOMPARE(focusName(), QStringLiteral("edit_date"));
+    Keys::press(Qt::Key_Backspace); // the date is selected on entry
+    Keys::type(typed);
+    if (focusName() == QLatin1String("edit_date"))
+        Keys::press(Qt::Key_Return);
+    QCOMPARE(focusName(), QStringLiteral("l1"));
+    QCOMPARE(box(*f, "edit_date")->text(), shown);
+    QCOMPARE(f->window().q1().date(QStringLiteral("DATE")), date);
+    QCOMPARE(f->data().scalar(QStringLiteral("select P2 from PARAM where PAS='1'")).toString(), shown);
+    QVERIFY(f->dialogs().errors().isEmpty());
+}
+
+void EditorTest::badDateKeepsEverything()
+{
+    SIGNED_IN(f);
+    QVERIFY(openD1(*f));
+    Keys::press(Qt::Key_Return);
+    Keys::press(Qt::Key_Backspace);
+    Keys::type(QStringLiteral("32.1.24"));
+    Keys::press(Qt::Key_Return);
+    QCOMPARE(f->dialogs().errors().size(), 1);
+    QCOMPARE(focusName(), QStringLiteral("edit_date"));
+    QCOMPARE(box(*f, "edit_date")->text(), QStringLiteral("32.1.24"));
+    QCOMPARE(f->window().q1().date(QStringLiteral("DATE")), QDate(2024, 3, 1));
+    QCOMPARE(f->data().scalar(QStringLiteral("select P2 from PARAM where PAS='1'")).toString(), QStringLiteral("15.03.24"));
+    // Esc reads nothing and keeps what was typed.
+    Keys::press(Qt::Key_Escape);
+    QCOMPARE(focusName(), QStringLiteral("edit_nom"));
+    QCOMPARE(box(*f, "edit_date")->text(), QStringLiteral("32.1.24"));
+}
+
+void EditorTest::amountPairs_data()
+{
+    QTest::addColumn<QString>("first");   // typed into e_s2; "\n" presses Enter
+    QTest::addColumn<QString>("second");  // typed into e_s3
+    QTest::addColumn<QString>("focus");   // where the focus ends
+    QTest::addColumn<QString>("shown");   // edit_s afterwards
+    QTest::addColumn<double>("amount");   // S afterwards
+    QTest::newRow("equal, auto-advance") << "12,50" << "12,50" << "DBE_SCH_KT" << "12,50" << 12.5;
+    QTest::newRow("points become commas") << "12.50" << "12.50" << "DBE_SCH_KT" << "12,50" << 12.5;
+    QTest::newRow("whole, with Enter") << "1180\n" << "1180\n" << "DBE_SCH_KT" << "1180,00" << 1180.0;
+    QTest::newRow("half a rouble") << "0,5\n" << "0,5\n" << "DBE_SCH_KT" << ",50" << 0.5;
+    QTest::newRow("1500 and 1500,00 differ") << "1500\n" << "1500,00" << "e_s3" << "1180,00" << 1180.0;
+    QTest::newRow("not a number") << "1-2\n" << "" << "e_s2" << "1180,00" << 1180.0;
+    QTest::newRow("negative") << "-5\n" << "" << "e_s2" << "1180,00" << 1180.0;
+    QTest::newRow("beyond the words") << "1e300\n" << "" << "e_s2" << "1180,00" << 1180.0;
+    QTest::newRow("repetition not a number") << "15\n" << "1x\n" << "e_s3" << "1180,00" << 1180.0;
+}
+
+void EditorTest::amountPairs()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, focus);
+    QFETCH(QString, shown);
+    QFETCH(double, amount);
+    SIGNED_IN(f);
+    QVERIFY(openD1(*f));
+    walkTo(QStringLiteral("edit_s"));
+    Keys::press(Qt::Key_Backspace); // opens the entry, empty
+    QCOMPARE(focusName(), QStringLiteral("e_s2"));
+    auto typeWithEnter = [](const QString &text) {
+        const QStringList parts = text.split(QLatin1Char('\n'));
+        for (int i = 0; i < parts.size(); ++i) {
+            Keys::type(parts.at(i));
+            if (i + 1 < parts.size())
+                Keys::press(Qt::Key_Return);
+        }
+    };
+    typeWithEnter(first);
+    if (focusName() == QLatin1String("e_s3"))
+        typeWithEnter(second);
+    QCOMPARE(focusName(), focus);
+    QCOMPARE(box(*f, "edit_s")->text(), shown);
+    QCOMPARE(f->window().q1().number(QStringLiteral("S")), amount);
+    if (focus == QLatin1String("DBE_SCH_KT")) {
+        QCOMPARE(f->window().q1().text(QStringLiteral("PER1")), AmountInWords(qint64(amount * 10000)));
+        QVERIFY(control(*f, "Panel_s")->isHidden());
+    }
+    if (QTest::currentDataTag() == QLatin1String("1500 and 1500,00 differ"))
+        QCOMPARE(box(*f, "e_s3")->selectedText(), QStringLiteral("1500,00"));
+    if (QTest::currentDataTag() == QLatin1String("not a number")
+        || QTest::currentDataTag() == QLatin1String("repetition not a number"))
+        QVERIFY(box(*f, "e_s2")->text().isEmpty());
+    QVERIFY(f->dialogs().log.size() == 1); // no message, only the password prompt
+}
+
+void EditorTest::amountEntryEscapes()
+{
+    SIGNED_IN(f);
+    QVERIFY(openD1(*f));
+    walkTo(QStringLiteral("edit_s"));
+    Keys::type(QStringLiteral("7"));
+    QCOMPARE(focusName(), QStringLiteral("e_s2"));
+    QCOMPARE(box(*f, "e_s2")->text(), QStringLiteral("7"));
+    Keys::press(Qt::Key_Return);
+    Keys::type(QStringLiteral("8"));
+    Keys::press(Qt::Key_Escape); // back to the first entry, both kept
+    QCOMPARE(focusName(), QStringLiteral("e_s2"));
+    QCOMPARE(box(*f, "e_s2")->text(), QStringLiteral("7"));
+    QCOMPARE(box(*f, "e_s3")->text(), QStringLiteral("8"));
+    Keys::press(Qt::Key_Escape); // out to the payment type, the entry emptied
+    QCOMPARE(focusName(), QStringLiteral("l2"));
+    QVERIFY(control(*f, "Panel_s")->isHidden());
+    QVERIFY(box(*f, "e_s2")->text().isEmpty());
+    QVERIFY(box(*f, "e_s3")->text().isEmpty());
+    QCOMPARE(f->window().q1().number(QStringLiteral("S")), 1180.0);
+}
+
+void EditorTest::amountBoxKeysOpenEntry_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("text"); // e_s2 afterwards
+    QTest::newRow("digit") << int(Qt::Key_4) << "4";
+    QTest::newRow("comma") << int(Qt::Key_Comma) << "";
+    QTest::newRow("period") << int(Qt::Key_Period) << "";
+    QTest::newRow("slash") << int(Qt::Key_Slash) << "";
+    QTest::newRow("Delete") << int(Qt::Key_Delete) << "";
+}
+
+void EditorTest::amountBoxKeysOpenEntry()
+{
+    QFETCH(int, key);
+    QFETCH(QString, text);
+    SIGNED_IN(f);
+    QVERIFY(openD1(*f));
+    walkTo(QStringLiteral("edit_s"));
+    Keys::press(Qt::Key(key));
+    QCOMPARE(focusName(), QStringLiteral("e_s2"));
+    QVERIFY(control(*f, "Panel_s")->isVisible());
+    QCOMPARE(box(*f, "e_s2")->text(), text);
+    QCOMPARE(box(*f, "e_s2")->cursorPosition(), text.size());
+    QCOMPARE(box(*f, "edit_s")->text(), QStringLiteral("1180,00"));
+}
+
+void EditorTest::vatLine_data()
+{
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<int>("leaveBy");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("18 of 1180") << "18" << 1180.0 << int(Qt::Key_Return) << "НДС 18% 180-00.";
+    QTest::newRow("20 of 1000") << "20" << 1000.0 << int(Qt::Key_Return) << "НДС 20% 166-67.";
+    QTest::newRow("0 takes P5") << "0" << 1000.0 << int(Qt::Key_Return) << "без НДС.";
+    QTest::newRow("00 is a rate") << "00" << 1000.0 << int(Qt::Key_Up) << "НДС 00% 0-00.";
+    QTest::newRow("left with Esc") << "10" << 110.0 << int(Qt::Key_Escape) << "НДС 10% 10-00.";
+}
+
+void EditorTest::vatLine()
+{
+    QFETCH(QString, rate);
+    QFETCH(double, amount);
+    QFETCH(int, leaveBy);
+    QFETCH(QString, line);
+    SIGNED_IN(f, [&](TempDatabase &d) { d.db().run(QStringLiteral("update PL set S=?"), {amount}); });
+    QVERIFY(openD1(*f));
+    walkTo(QStringLiteral("DBE_nds"));
+    Keys::press(Qt::Key_Backspace);
+    Keys::type(rate);
+    if (focusName() == QLatin1String("DBE_nds"))
+        Keys::press(Qt::Key(leaveBy));
+    QVERIFY(focusName() != QLatin1String("DBE_nds"));
+    QCOMPARE(box(*f, "DBEdit17")->text(), line);
+    QCOMPARE(f->window().q1().text(QStringLiteral("NAZNACH5")), line);
+    QVERIFY(f->dialogs().errors().isEmpty());
+}
+
+void EditorTest::vatLineErrorKeepsText()
+{
+    SIGNED_IN(f, [](TempDatabase &d) { d.db().run(QStringLiteral("update PL set NAZNACH5='старая строка'")); });
+    QVERIFY(openD1(*f));
+    walkTo(QStringLiteral("DBE_nds"));
+    Keys::press(Qt::Key_Backspace); // an empty rate cannot be worked out
+    Keys::press(Qt::Key_Return);
+    QCOMPARE(focusName(), QStringLiteral("DBE_o_p"));
+    QCOMPARE(f->dialogs().errors().size(), 1);
+    QCOMPARE(f->window().q1().text(QStringLiteral("NAZNACH5")), QStringLiteral("старая строка"));
+}
+
+void EditorTest::failedStoreOnEscapeKeepsEditor()
+{
+    SIGNED_IN(f);
+    QVERIFY(startNew(*f));
+    Keys::type(QStringLiteral("55"));
+    // The table is out of reach for a moment: the store fails.
+    f->data().db().execute(QStringLiteral("alter table PL rename to PL_AWAY"));
+    Keys::press(Qt::Key_Escape);
+    QCOMPARE(f->dialogs().messages(), QStringList{QStringLiteral("Неизвестная ошибка! Обратитесь к разработчику")});
+    QCOMPARE(pageName(*f), QStringLiteral("new"));
+    QCOMPARE(box(*f, "edit_nom")->text(), QStringLiteral("55"));
+    f->data().db().execute(QStringLiteral("alter table PL_AWAY rename to PL"));
+    Keys::press(Qt::Key_Escape);
+    QCOMPARE(pageName(*f), QStringLiteral("all"));
+    QCOMPARE(f->data().scalar(QStringLiteral("select PRIZN_DK from PL where NOM='55'")).toString(), QStringLiteral("1"));
+}
+
+void EditorTest::failedFinalStoreKeepsEditor()
+{
+    SIGNED_IN(f);
+    QVERIFY(openD1(*f));
+    walkTo(QStringLiteral("DBE_vid_oper"));
+    // Unlocked and deleted on another computer meanwhile.
+    f->otherComputer().run(QStringLiteral("delete from PL where ID='D1'"));
+    Keys::press(Qt::Key_Return);
+    QCOMPARE(f->dialogs().errors().size(), 1);
+    QCOMPARE(pageName(*f), QStringLiteral("new"));
+    QCOMPARE(focusName(), QStringLiteral("DBE_vid_oper"));
+    QCOMPARE(f->data().scalar(QStringLiteral("select count(*) from PL")).toInt(), 0);
+}
+
+QTEST_MAIN(EditorTest)
+#include "tst_editor.moc"
