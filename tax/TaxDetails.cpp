@@ -1,6 +1,7 @@
 #include "tax/TaxDetails.h"
 #include "document/DocumentColumns.h"
 #include "document/TaxFields.h"
+#include "document/UserSettings.h"
 #include "session/Session.h"
 #include "store/DataSet.h"
 
@@ -8,7 +9,7 @@ namespace TaxDetails {
 
 namespace {
 
-const QString controlSetting = QStringLiteral("P3");
+const QString &controlSetting = Setting::TaxCodeLists;
 
 QString columnOf(int item)
 {
