@@ -19,7 +19,6 @@ QString Fill(Session &session, DataSet &lookup, DataSet &bankQuery)
     lookup.first();
     // Read before the bank's look-up replaces the directory's row in lookup.
     RecipientLookup::ColumnValues values = RecipientLookup::RecipientOf(lookup);
-    values.append({DocumentColumn::RecipientAccount, lookup.text(QStringLiteral("SCHET"))});
     const QString bik = lookup.text(QStringLiteral("BIK"));
     const BankDetails bank = LookupBank(bankQuery, lookup, bik);
     if (!bank.usable())
