@@ -2,6 +2,8 @@
 #include "support/TempDatabase.h"
 
 #include "document/DocumentColumns.h"
+#include "document/PartyColumns.h"
+#include "document/UserSettings.h"
 #include "document/RegisterQuery.h"
 #include "store/AppError.h"
 #include "store/BankLookup.h"
@@ -74,6 +76,7 @@ private slots:
     void boundValuesAreNeverSqlText();
     void quotedTextMeansTheSameWithoutStandardStrings();
     void documentWordsAreSchemaColumns();
+    void partyAndSettingWordsAreTheirTablesColumns();
     void viewsHearOfRowsBeforeTheyChange_data();
     void viewsHearOfRowsBeforeTheyChange();
 
@@ -1072,6 +1075,26 @@ void StoreTest::documentWordsAreSchemaColumns()
         for (const QString &column : columns)
             QVERIFY2(Schema::column(*def, column), qPrintable(table + QLatin1Char('.') + column));
     }
+}
+
+void StoreTest::partyAndSettingWordsAreTheirTablesColumns()
+{
+    // What a party copies comes from its directory's columns, each document column once.
+    const QList<std::pair<QString, const QList<PartyColumn> *>> parties = {{"S_PLAT", &PayerColumns()},
+                                                                         {"S_POL", &RecipientColumns()}};
+    for (const auto &[table, columns] : parties) {
+        QSet<int> filled;
+        for (const PartyColumn &c : *columns) {
+            QVERIFY2(!filled.contains(int(c.document)), qPrintable(columnName(c.document)));
+            filled << int(c.document);
+            QVERIFY2(bool(c.directory) != bool(c.bank), qPrintable(columnName(c.document)));
+            if (c.directory)
+                QVERIFY2(Schema::column(*Schema::table(table), QLatin1String(c.directory)), c.directory);
+        }
+    }
+    for (const UserSetting &s : UserSettings())
+        QVERIFY2(Schema::column(*Schema::table(QStringLiteral("PARAM")), s.column), qPrintable(s.column));
+    QCOMPARE(UserSettings().size(), 7);
 }
 
 void StoreTest::viewsHearOfRowsBeforeTheyChange_data()
