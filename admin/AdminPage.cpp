@@ -4,6 +4,7 @@
 #include "document/UserSettings.h"
 #include "session/Session.h"
 #include "store/Installer.h"
+#include "store/Schema.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -115,8 +116,9 @@ void AdminPage::open()
     m_session.run([this] {
         m_users.close();
         // A row with no password at all is a user too.
-        m_users.setSql(QStringLiteral("select * from PARAM where coalesce(PAS,'')<>? order by RID"),
-                       {AdministratorCode});
+        TableQuery users{QStringLiteral("PARAM"), {}, QLatin1String(Schema::hiddenKey)};
+        users.tests = {{QStringLiteral("PAS"), ColumnTest::Test::NotEqual, {AdministratorCode}, true}};
+        m_users.setQuery(users);
         m_users.open();
     });
     selectCurrentRow();

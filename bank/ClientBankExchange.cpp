@@ -261,9 +261,10 @@ ClientBankExport WriteClientBankExchange(DataSet &documents, bool utf8)
 
 SqlStatement ExchangeDocumentsSql(const DocumentChoice &choice)
 {
-    SqlStatement statement = CompletedDocumentsSql(choice);
-    statement.sql += QStringLiteral(" order by DATE, NOM");
-    return statement;
+    TableQuery query = CompletedDocuments(choice);
+    query.orderBy = DocumentColumn::Date;
+    query.thenBy = {DocumentColumn::Number};
+    return query.statement();
 }
 
 void SaveExchangeFile(const QString &path, const QString &shownPath, const QByteArray &bytes)

@@ -5,10 +5,8 @@
 #include "register/OpenDocumentCommand.h"
 #include "session/Session.h"
 #include "store/Database.h"
-#include "store/IdChunks.h"
+#include "store/TableQuery.h"
 #include "store/WriteTransaction.h"
-
-#include <QSqlQuery>
 
 namespace {
 
@@ -34,14 +32,13 @@ QVariant neighbourKey(DataSet &documents)
 
 int DeleteDocuments(Database &db, const QString &table, const QStringList &ids)
 {
-    const QString sql = QStringLiteral("delete from %1 where ID in (%2) and PRIZN_DK in (?,?)");
+    // Judged as stored now: saved or completed, so unlocked.
+    TableQuery deletable{table};
+    deletable.tests = {{DocumentColumn::State, ColumnTest::Test::In, {DocumentState::Saved, DocumentState::Completed}}};
     int deleted = 0;
     WriteTransaction transaction(db);
-    for (const QStringList &piece : IdChunks::split(ids)) {
-        QVariantList values = IdChunks::values(piece);
-        values << DocumentState::Saved << DocumentState::Completed;
-        deleted += db.run(sql.arg(table, IdChunks::marks(piece)), values).numRowsAffected();
-    }
+    for (const TableQuery &piece : deletable.inChunks(DocumentColumn::Id, ids))
+        deleted += piece.remove(db);
     transaction.commit();
     return deleted;
 }
