@@ -91,9 +91,12 @@ AdminPage::AdminPage(Session &session, QWidget *parent) : QWidget(parent), m_ses
     m_grid->setFixedWidth(m_grid->columnWidth(0) + m_grid->columnWidth(1) + 2 * m_grid->frameWidth()
                           + m_grid->verticalScrollBar()->sizeHint().width());
 
-    connect(m_model, &QAbstractItemModel::modelReset, this, &AdminPage::selectCurrentRow);
+    connect(m_model, &DataSetModel::rowsSettled, this, &AdminPage::selectCurrentRow);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
+                // A row coming or going moves the grid's cursor by itself; the query's is shown after.
+                if (m_model->isChangingRows())
+                    return;
                 // The move saves the row being edited; a refused save keeps the cursor on it.
                 m_session.run([&] {
                     if (current.isValid() && current.row() != m_users.recNo()) {

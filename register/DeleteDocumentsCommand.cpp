@@ -15,19 +15,6 @@ bool deletable(const QString &state)
     return state == DocumentState::Saved || state == DocumentState::Completed;
 }
 
-// The row the selection moves to when the selected one goes: the next, else the one before.
-QVariant neighbourKey(DataSet &documents)
-{
-    const int row = documents.recNo();
-    const int other = row + 1 < documents.recordCount() ? row + 1 : row - 1;
-    if (other < 0)
-        return {};
-    documents.setRecNo(other);
-    const QVariant key = documents.rowKey();
-    documents.setRecNo(row);
-    return key;
-}
-
 } // namespace
 
 int DeleteDocuments(Database &db, const QString &table, const QStringList &ids)
@@ -59,13 +46,13 @@ void DeleteDocumentsCommand(Session &session)
             return;
         }
         const QString id = documents.text(DocumentColumn::Id);
-        const QVariant next = neighbourKey(documents);
         if (DeleteDocuments(session.db(), table, {id}) == 0) {
             // Opened, moved or deleted by another computer since the list was loaded.
             session.dialogs().message(ReloadKeeping(session, id) ? lockedMessage : DocumentGoneMessage());
             return;
         }
-        ReloadRegisterAt(session, next);
+        // Only this row leaves the list: the selection goes to the next one, the view stays where it is.
+        documents.forgetRow();
         return;
     }
     const QVariant selected = documents.rowKey();

@@ -1228,11 +1228,13 @@ void StoreTest::viewsHearOfRowsBeforeTheyChange_data()
 {
     QTest::addColumn<QString>("change");
     QTest::addColumn<int>("after");
-    QTest::newRow("reopen") << "reopen" << 3;
-    QTest::newRow("close") << "close" << 0;
-    QTest::newRow("delete") << "delete" << 2;
-    QTest::newRow("insert") << "insert" << 4;
-    QTest::newRow("filter on") << "filter" << 1;
+    QTest::addColumn<QString>("heard"); // "reset", or the row that came or went
+    QTest::newRow("reopen") << "reopen" << 3 << "reset";
+    QTest::newRow("close") << "close" << 0 << "reset";
+    QTest::newRow("delete") << "delete" << 2 << "removed 1";
+    QTest::newRow("insert") << "insert" << 4 << "inserted 0";
+    QTest::newRow("insert into a filtered list") << "insert filtered" << 1 << "reset";
+    QTest::newRow("filter on") << "filter" << 1 << "reset";
 }
 
 // A view asks for the old rows while it forgets them: the rows change only after it was told.
@@ -1249,8 +1251,23 @@ void StoreTest::viewsHearOfRowsBeforeTheyChange()
     ds.open();
     DirectoryModel model(ds, {{"NOM", 40}});
     QList<int> heardBefore, heardAfter;
+    QStringList told;
     connect(&model, &QAbstractItemModel::modelAboutToBeReset, this, [&] { heardBefore << model.rowCount(); });
-    connect(&model, &QAbstractItemModel::modelReset, this, [&] { heardAfter << model.rowCount(); });
+    connect(&model, &QAbstractItemModel::modelReset, this, [&] {
+        heardAfter << model.rowCount();
+        told << QStringLiteral("reset");
+    });
+    // One row coming or going is told as that row alone: the view keeps the others as they are.
+    connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved, this, [&] { heardBefore << model.rowCount(); });
+    connect(&model, &QAbstractItemModel::rowsRemoved, this, [&](const QModelIndex &, int first, int last) {
+        heardAfter << model.rowCount();
+        told << QStringLiteral("removed %1").arg(first) + (last != first ? QStringLiteral(" to %1").arg(last) : QString());
+    });
+    connect(&model, &QAbstractItemModel::rowsAboutToBeInserted, this, [&] { heardBefore << model.rowCount(); });
+    connect(&model, &QAbstractItemModel::rowsInserted, this, [&](const QModelIndex &, int first, int last) {
+        heardAfter << model.rowCount();
+        told << QStringLiteral("inserted %1").arg(first) + (last != first ? QStringLiteral(" to %1").arg(last) : QString());
+    });
     if (change == QLatin1String("reopen")) {
         ds.open();
     } else if (change == QLatin1String("close")) {
@@ -1258,7 +1275,9 @@ void StoreTest::viewsHearOfRowsBeforeTheyChange()
     } else if (change == QLatin1String("delete")) {
         ds.setRecNo(1);
         ds.remove();
-    } else if (change == QLatin1String("insert")) {
+    } else if (change.startsWith(QLatin1String("insert"))) {
+        if (change.endsWith(QLatin1String("filtered")))
+            ds.setFiltered(true);
         ds.insert();
         ds.setValue(QStringLiteral("ID"), QStringLiteral("d"));
         ds.setValue(QStringLiteral("NOM"), QStringLiteral("4"));
@@ -1270,6 +1289,8 @@ void StoreTest::viewsHearOfRowsBeforeTheyChange()
     QCOMPARE(heardBefore.size(), heardAfter.size());
     QCOMPARE(heardBefore.first(), 3);
     QCOMPARE(heardAfter.last(), after);
+    QFETCH(QString, heard);
+    QCOMPARE(told.last(), heard);
 }
 
 QTEST_GUILESS_MAIN(StoreTest)
