@@ -15,16 +15,14 @@ public:
     }
 
     // A value made ready to bind for its column, where the schema knows the column's kind.
-    void bind(const QString &column, const QVariant &value)
-    {
-        const ColumnDef *def = m_table ? Schema::column(*m_table, column) : nullptr;
-        m_values << (def ? m_dialect->toDb(def->kind, value) : value);
-    }
+    void bind(const QString &column, const QVariant &value) { bind(definition(column), value); }
 
+    // Marks for many values of one column, its kind found once.
     QString marks(const QString &column, const QVariantList &values)
     {
+        const ColumnDef *def = definition(column);
         for (const QVariant &value : values)
-            bind(column, value);
+            bind(def, value);
         return QStringList(values.size(), QStringLiteral("?")).join(QLatin1Char(','));
     }
 
@@ -79,6 +77,13 @@ public:
     }
 
 private:
+    const ColumnDef *definition(const QString &column) const
+    {
+        return m_table ? Schema::column(*m_table, column) : nullptr;
+    }
+
+    void bind(const ColumnDef *def, const QVariant &value) { m_values << (def ? m_dialect->toDb(def->kind, value) : value); }
+
     const TableQuery &m_query;
     const SqlDialect *m_dialect;
     const TableDef *m_table;
