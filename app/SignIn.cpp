@@ -2,6 +2,7 @@
 #include "admin/AdminPage.h"
 #include "app/Dialogs.h"
 #include "app/MainWindow.h"
+#include "document/UserSettings.h"
 #include "register/RegisterPage.h"
 #include "store/AppError.h"
 #include "store/Clock.h"
@@ -38,7 +39,7 @@ bool SignIn::run()
         m_window.setWindowTitle(QStringLiteral("Добрый день, ") + user.text(QStringLiteral("LOGIN"))
                                 + QStringLiteral("!"));
         user.edit();
-        user.setValue(QStringLiteral("P2"), Clock::today().toString(QStringLiteral("dd.MM.yy")));
+        user.setValue(Setting::NextDate, Clock::today().toString(QStringLiteral("dd.MM.yy")));
         user.post();
         Session &session = m_window.session();
         session.loadCodeNames();

@@ -17,33 +17,28 @@ namespace {
 
 using Line = std::pair<QString, QString>;
 
-using Member = QString PaymentOrder::*;
+using F = DocumentField;
 
-// The payer's and the recipient's keys and the members of the order behind them.
+// The payer's and the recipient's columns, written under their keys (store/DocumentColumnList.h).
 struct Party
 {
-    const char *side;
-    Member account, inn, kpp, bank, correspondent, bik, type, settlement;
-    Member names[4];
+    const char *side; // the key of the joined name, and the start of the account's second key
+    F account, inn, kpp, bank, correspondent, bik, type, settlement;
+    F names[4];
 };
 
 const Party parties[] = {
-    {"Плательщик", &PaymentOrder::payerAccount, &PaymentOrder::payerInn, &PaymentOrder::payerKpp, &PaymentOrder::payerBank,
-     &PaymentOrder::payerCorrespondent, &PaymentOrder::payerBik, &PaymentOrder::payerSettlementType, &PaymentOrder::payerSettlement,
-     {&PaymentOrder::payerName1, &PaymentOrder::payerName2, &PaymentOrder::payerName3, &PaymentOrder::payerName4}},
-    {"Получатель", &PaymentOrder::recipientAccount, &PaymentOrder::recipientInn, &PaymentOrder::recipientKpp,
-     &PaymentOrder::recipientBank, &PaymentOrder::recipientCorrespondent, &PaymentOrder::recipientBik,
-     &PaymentOrder::recipientSettlementType, &PaymentOrder::recipientSettlement,
-     {&PaymentOrder::recipientName1, &PaymentOrder::recipientName2, &PaymentOrder::recipientName3, &PaymentOrder::recipientName4}},
+    {"Плательщик", F::payerAccount, F::payerInn, F::payerKpp, F::payerBank, F::payerCorrespondent, F::payerBik,
+     F::payerSettlementType, F::payerSettlement, {F::payerName1, F::payerName2, F::payerName3, F::payerName4}},
+    {"Получатель", F::recipientAccount, F::recipientInn, F::recipientKpp, F::recipientBank, F::recipientCorrespondent,
+     F::recipientBik, F::recipientSettlementType, F::recipientSettlement,
+     {F::recipientName1, F::recipientName2, F::recipientName3, F::recipientName4}},
 };
 
 // Fields 101 and 104 to 110, written for a tax payment only.
-const std::pair<const char *, Member> taxKeys[] = {
-    {"СтатусСоставителя", &PaymentOrder::status},   {"ПоказательКБК", &PaymentOrder::kbk},
-    {"ОКАТО", &PaymentOrder::okato},                 {"ПоказательОснования", &PaymentOrder::basis},
-    {"ПоказательПериода", &PaymentOrder::period},    {"ПоказательНомера", &PaymentOrder::basisNumber},
-    {"ПоказательДаты", &PaymentOrder::basisDate},    {"ПоказательТипа", &PaymentOrder::paymentType},
-};
+const F taxFields[] = {F::status, F::kbk, F::okato, F::basis, F::period, F::basisNumber, F::basisDate, F::paymentType};
+
+const F purposeLines[] = {F::purpose1, F::purpose2, F::purpose3, F::purpose4, F::vatLine};
 
 const char *const paymentKinds[] = {"", "электронно", "почтой", "телеграфом"};
 
@@ -107,50 +102,53 @@ QStringList paymentFaults(const PaymentOrder &order, const QString &storedDate)
 
 QList<Line> documentLines(const PaymentOrder &order)
 {
-    const auto text = [&](Member member) { return oneLine(order.*member); };
+    const auto text = [&](F field) { return oneLine(order.text(field)); };
     QList<Line> lines;
     const auto add = [&](const QString &k, const QString &v) { lines.append({k, v}); };
+    // A column under its own key.
+    const auto put = [&](F field) { add(exportKey(field), text(field)); };
     add(key("СекцияДокумент"), key("Платежное поручение"));
-    add(key("Номер"), text(&PaymentOrder::number));
-    add(key("Дата"), order.date.toString(QStringLiteral("dd.MM.yyyy")));
-    add(key("Сумма"), order.amount ? QString::number(*order.amount, 'f', 2) : QString());
+    put(F::number);
+    add(exportKey(F::date), order.date.toString(QStringLiteral("dd.MM.yyyy")));
+    add(exportKey(F::amount), order.amount ? QString::number(*order.amount, 'f', 2) : QString());
     for (const Party &p : parties) {
         const QString side = key(p.side);
         QStringList names;
-        for (Member name : p.names)
+        for (F name : p.names)
             names << text(name);
         add(side + key("Счет"), text(p.account));
         add(side, names.join(QLatin1Char(' ')).simplified());
-        add(side + key("ИНН"), text(p.inn));
-        for (int n = 1; n <= 4; ++n)
-            if (!names.at(n - 1).isEmpty())
-                add(side + QString::number(n), names.at(n - 1));
-        add(side + key("РасчСчет"), text(p.account));
-        add(side + key("Банк1"), text(p.bank));
-        add(side + key("Банк2"), (text(p.type) + QLatin1Char(' ') + text(p.settlement)).trimmed());
-        add(side + key("БИК"), text(p.bik));
-        add(side + key("Корсчет"), text(p.correspondent));
-        add(side + key("КПП"), text(p.kpp));
+        put(p.inn);
+        for (int n = 0; n < 4; ++n)
+            if (!names.at(n).isEmpty())
+                add(exportKey(p.names[n]), names.at(n));
+        put(p.account);
+        put(p.bank);
+        add(exportKey(p.settlement), (text(p.type) + QLatin1Char(' ') + text(p.settlement)).trimmed());
+        put(p.bik);
+        put(p.correspondent);
+        put(p.kpp);
     }
-    const int kind = text(&PaymentOrder::paymentKind).toInt();
-    add(key("ВидПлатежа"), key(paymentKinds[kind >= 0 && kind < 4 ? kind : 0]));
-    const QString operation = text(&PaymentOrder::operationKind);
-    add(key("ВидОплаты"), operation.isEmpty() ? QStringLiteral("01") : operation);
+    const int kind = text(F::paymentKind).toInt();
+    add(exportKey(F::paymentKind), key(paymentKinds[kind >= 0 && kind < 4 ? kind : 0]));
+    const QString operation = text(F::operationKind);
+    add(exportKey(F::operationKind), operation.isEmpty() ? QStringLiteral("01") : operation);
     // Field 22: a budget payment always carries it, another order when it has one.
-    const QString accrualId = text(&PaymentOrder::accrualId);
+    const QString accrualId = text(F::accrualId);
     if (order.tax || !accrualId.isEmpty())
-        add(key("Код"), accrualId);
+        add(exportKey(F::accrualId), accrualId);
 
-    const QStringList purpose = {text(&PaymentOrder::purpose1), text(&PaymentOrder::purpose2), text(&PaymentOrder::purpose3),
-                                 text(&PaymentOrder::purpose4), text(&PaymentOrder::vatLine)};
+    QStringList purpose;
+    for (F line : purposeLines)
+        purpose << text(line);
     add(key("НазначениеПлатежа"), JoinPurpose(purpose, PurposeLineWidths()));
-    for (int n = 1; n <= 5; ++n)
-        if (!purpose.at(n - 1).isEmpty())
-            add(key("НазначениеПлатежа") + QString::number(n), purpose.at(n - 1));
+    for (int n = 0; n < 5; ++n)
+        if (!purpose.at(n).isEmpty())
+            add(exportKey(purposeLines[n]), purpose.at(n));
     if (order.tax)
-        for (const auto &[k, member] : taxKeys)
-            add(key(k), text(member));
-    add(key("Очередность"), text(&PaymentOrder::priority));
+        for (F field : taxFields)
+            put(field);
+    put(F::priority);
     add(key("КонецДокумента"), QString());
     return lines;
 }
@@ -205,10 +203,11 @@ ClientBankExport WriteClientBankExchange(DataSet &documents, bool utf8)
     QStringList blocks;
     QStringList accounts;
     QDate from, to;
+    const PaymentOrderReader reader(documents);
     documents.first();
     for (int row = 0; row < documents.recordCount(); ++row) {
         documents.setRecNo(row);
-        const PaymentOrder order = PaymentOrder::fromCurrentRow(documents);
+        const PaymentOrder order = reader.read();
         const QString who = describe(order);
         const QStringList faults = paymentFaults(order, documents.text(DocumentColumn::Date));
         if (!faults.isEmpty()) {
@@ -262,9 +261,10 @@ ClientBankExport WriteClientBankExchange(DataSet &documents, bool utf8)
 
 SqlStatement ExchangeDocumentsSql(const DocumentChoice &choice)
 {
-    SqlStatement statement = CompletedDocumentsSql(choice);
-    statement.sql += QStringLiteral(" order by DATE, NOM");
-    return statement;
+    TableQuery query = CompletedDocuments(choice);
+    query.orderBy = DocumentColumn::Date;
+    query.thenBy = {DocumentColumn::Number};
+    return query.statement();
 }
 
 void SaveExchangeFile(const QString &path, const QString &shownPath, const QByteArray &bytes)

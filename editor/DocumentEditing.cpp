@@ -2,6 +2,7 @@
 #include "document/DocumentColumns.h"
 #include "document/DocumentState.h"
 #include "document/TaxFields.h"
+#include "document/UserSettings.h"
 #include "editor/AmountEntry.h"
 #include "editor/VatLine.h"
 #include "session/Session.h"
@@ -24,7 +25,7 @@ QString ConfirmDate(Session &session, const QString &typed)
     // The last date is the program's own note: the row as stored now, a number taken elsewhere included.
     user.refreshRow();
     user.edit();
-    user.setValue(QStringLiteral("P2"), shown);
+    user.setValue(Setting::NextDate, shown);
     user.post();
     return shown;
 }
@@ -50,7 +51,7 @@ void WriteVatLine(Session &session)
 {
     DataSet &doc = session.documents();
     doc.setValue(DocumentColumn::VatLine, VatLine(doc.text(DocumentColumn::VatRate), doc.value(DocumentColumn::Amount),
-                                                  session.setting(QStringLiteral("P5"))));
+                                                  session.setting(Setting::NoVatText)));
 }
 
 Leaving Leave(Session &session, bool finished)

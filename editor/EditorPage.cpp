@@ -56,11 +56,6 @@ bool opensEmptyAmountEntry(const QKeyEvent *event)
     return scan == 59 || scan == 60 || scan == 61 || scan == 91;
 }
 
-bool isText(const FormElement &e)
-{
-    return e.text && qstrcmp(e.text, "vid") != 0 && qstrcmp(e.text, "nal") != 0 && qstrcmp(e.text, "S") != 0;
-}
-
 } // namespace
 
 EditorPage::EditorPage(Session &session, QWidget *parent)
@@ -106,7 +101,7 @@ void EditorPage::build()
         QRect rect = e.rect;
         switch (e.kind) {
         case FormKind::Caption: {
-            auto *label = new QLabel(QString::fromUtf8(e.text), this);
+            auto *label = new QLabel(QString::fromUtf8(e.caption), this);
             label->setFont(pageFont(16));
             rect.setSize(label->sizeHint());
             w = label;
@@ -119,8 +114,8 @@ void EditorPage::build()
             if (e.borderless)
                 box->setStyleSheet(QStringLiteral("QLineEdit { border: none; border-bottom: 1px solid rgb(190, 190, 190); }"));
             // Boxes that only show a value show all of it; the limit is for typing.
-            if (e.limit > 0 && (e.use == BoxUse::Flow || e.use == BoxUse::MouseOnly))
-                CharacterLimit::apply(box, e.limit);
+            if (boxLimit(e) > 0 && (e.use == BoxUse::Flow || e.use == BoxUse::MouseOnly))
+                CharacterLimit::apply(box, boxLimit(e));
             box->setReadOnly(e.use == BoxUse::ReadOnly || e.use == BoxUse::Opener);
             box->setEnabled(e.use != BoxUse::Disabled);
             rect.setHeight(e.borderless ? LineHeight : BoxHeight);
@@ -280,7 +275,7 @@ void EditorPage::storeFields()
 void EditorPage::storeElement(const FormElement &e)
 {
     // Only the boxes that edit a text column of the document; the others show values.
-    if (!e.name || !isText(e) || (e.use != BoxUse::Flow && e.use != BoxUse::MouseOnly))
+    if (!e.name || !showsColumnText(e) || (e.use != BoxUse::Flow && e.use != BoxUse::MouseOnly))
         return;
     DataSet &doc = m_session.documents();
     if (doc.state() != DataSet::State::Edit && doc.state() != DataSet::State::Insert)
@@ -291,7 +286,7 @@ void EditorPage::storeElement(const FormElement &e)
         text = line->text();
     else if (auto *memo = qobject_cast<QPlainTextEdit *>(box))
         text = memo->toPlainText();
-    const QString column = QString::fromUtf8(e.text);
+    const QString &column = columnName(*e.column);
     if (doc.text(column) != text)
         doc.setValue(column, text);
 }
@@ -300,17 +295,17 @@ void EditorPage::loadFields()
 {
     DataSet &doc = m_session.documents();
     for (const FormElement &e : editorForm()) {
-        if (!e.name || !e.text || (e.kind != FormKind::Box && e.kind != FormKind::Memo))
+        if (!e.name || !e.column || (e.kind != FormKind::Box && e.kind != FormKind::Memo))
             continue;
         QString text;
-        if (qstrcmp(e.text, "vid") == 0)
+        if (e.showsName && *e.column == DocumentField::paymentKind)
             text = m_session.paymentKindName(doc.text(DocumentColumn::PaymentKind));
-        else if (qstrcmp(e.text, "nal") == 0)
+        else if (e.showsName)
             text = m_session.taxName(doc.value(DocumentColumn::Tax));
-        else if (qstrcmp(e.text, "S") == 0)
+        else if (*e.column == DocumentField::amount)
             text = AmountDisplayText(doc.value(DocumentColumn::Amount));
         else
-            text = doc.text(QString::fromUtf8(e.text));
+            text = doc.text(columnName(*e.column));
         QWidget *w = control(QString::fromUtf8(e.name));
         if (auto *line = qobject_cast<QLineEdit *>(w)) {
             if (line->text() != text) {

@@ -5,9 +5,9 @@
 #include "store/TimestampId.h"
 
 namespace {
-// Columns 0 to 46 by position, then ID, CHEKED and LOGIN.
-constexpr int idColumn = 47;
-}
+// Every column by position but the ID: a field's number is its column's place in PL.
+constexpr int idColumn = static_cast<int>(DocumentField::id);
+} // namespace
 
 void CopyDocumentCommand(Session &session, DataSet &general)
 {

@@ -1,6 +1,7 @@
 #include "register/PrintCommand.h"
 
 #include "document/DocumentColumns.h"
+#include "document/UserSettings.h"
 #include "print/PrintForm.h"
 #include "register/OpenDocumentCommand.h"
 #include "register/ShownDocuments.h"
@@ -23,7 +24,7 @@ PrintForm &formOf(Session &session)
 bool askCopies(Session &session)
 {
     const std::optional<QString> answer = session.dialogs().askPlainText(
-        QStringLiteral("Печать"), QStringLiteral("Количество экземпляров"), session.setting(QStringLiteral("P4")));
+        QStringLiteral("Печать"), QStringLiteral("Количество экземпляров"), session.setting(Setting::Copies));
     if (!answer)
         return false;
     const std::optional<int> copies = ReadCopies(*answer);

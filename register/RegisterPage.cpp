@@ -114,11 +114,14 @@ RegisterPage::RegisterPage(Session &session, QWidget *parent)
     connect(m_search, &SearchBox::removeFilter, this, [this] { removeFilter(); });
     connect(m_search, &SearchBox::typed, this, [this] { m_session.run([this] { searchTyped(); }); });
 
-    connect(m_model, &QAbstractItemModel::modelReset, this, &RegisterPage::selectCurrentRow);
+    connect(m_model, &DataSetModel::rowsSettled, this, &RegisterPage::selectCurrentRow);
     // A command that finds its document again shows it selected before it says anything.
     connect(&session.documents(), &DataSet::currentMoved, this, &RegisterPage::selectCurrentRow);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
+                // A row coming or going moves the grid's cursor by itself; the list's is shown after.
+                if (m_model->isChangingRows())
+                    return;
                 // A move posts a pending edit, which may fail; nothing may escape the slot.
                 m_session.run([&] {
                     if (current.isValid() && current.row() != m_session.documents().recNo())

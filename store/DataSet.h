@@ -109,6 +109,8 @@ public:
     void postAsNew();
     void cancel();
     void remove();
+    // The current row leaves the list without a write: a statement of the program's own deleted it.
+    void forgetRow();
     // Reads the current row (the edited one while editing) again from its table, for a row
     // that this program changed by a direct statement; assigned edit values stay. False when gone.
     bool refreshRow();
@@ -130,10 +132,15 @@ public:
     static QString textOf(ColumnKind kind, const QVariant &value);
 
 signals:
-    // The rows are about to be replaced, and were replaced: open, close, filter, insert,
-    // delete. The two come in pairs, also when the change fails half-way.
+    // The rows are about to be replaced, and were replaced: open, close, filter, an insert into a
+    // filtered list. The two come in pairs, also when the change fails half-way.
     void aboutToReset();
     void reset();
+    // One row is about to come or go at this visible place, and came or went; in pairs likewise.
+    void aboutToInsertRow(int row);
+    void rowInserted(int row);
+    void aboutToRemoveRow(int row);
+    void rowRemoved(int row);
     void rowChanged(int row);
     // The cursor was put on a row: set, located or found; a walk with first and next says nothing.
     void currentMoved(int row);
@@ -154,6 +161,7 @@ private:
     [[noreturn]] void refuseChangedRow();
     void finishEdit();
     void keepRow(int storedRow);
+    void dropCurrentRow();
 
     Database &m_db;
     QString m_sql;

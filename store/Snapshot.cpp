@@ -63,7 +63,7 @@ void Snapshot::open(Database &db, const TableQuery &query, const QStringList &he
 {
     const SqlStatement statement = query.statement();
     m_table = Schema::table(query.table);
-    if (held.isEmpty() || !m_table || !m_table->rowKey || m_table->hiddenRowKey) {
+    if (held.isEmpty() || !query.isPlain() || !m_table || !m_table->rowKey || m_table->hiddenRowKey) {
         load(db, statement.sql, statement.values, nullptr);
         return;
     }

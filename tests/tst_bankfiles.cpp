@@ -352,6 +352,7 @@ private slots:
     void oldDirectoryGetsRevokedColumn();
     void exportRoundTrip_data();
     void exportRoundTrip();
+    void exportWritesEveryKeyedColumn();
     void exportChecksDigits();
     void exportAccrualId_data();
     void exportAccrualId();
@@ -738,6 +739,39 @@ void BankFilesTest::exportRoundTrip()
                 {"ПоказательОснования", "ТП"}, {"ПоказательПериода", "КВ.04.2026"}, {"ПоказательНомера", "0"},
                 {"ПоказательДаты", "0"}, {"ПоказательТипа", ""}, {"Код", ""}});
     QCOMPARE(e.documents.at(1), tax);
+}
+
+void BankFilesTest::exportWritesEveryKeyedColumn()
+{
+    DATABASE(t);
+    // One tax payment per text column that has a key, that column alone changed; dated one day
+    // apart, so the file keeps their order.
+    QList<DocumentField> keyed;
+    for (const DocumentColumnDef &c : DocumentColumnDefs)
+        if (c.kind == ColumnKind::Text && !exportKey(c.field).isEmpty() && c.field != DocumentField::paymentKind)
+            keyed << c.field;
+    const auto valueOf = [](DocumentField field) { return QStringLiteral("ЖЖЖЖ").left(documentColumn(field).width); };
+    for (int i = 0; i < keyed.size(); ++i) {
+        QVariantMap d = taxOrder();
+        d.insert({{"ID", QStringLiteral("K%1").arg(i)}, {"DATE", QDate(2026, 1, 1).addDays(i)}});
+        d.insert(columnName(keyed.at(i)), valueOf(keyed.at(i)));
+        t->addDocument(QStringLiteral("PL"), d);
+    }
+    const QString out = QDir(t->folder()).filePath(QStringLiteral("out.txt"));
+    QCOMPARE(ExportBankCommand({out, QStringLiteral("--all")}), 0);
+    QFile file(out);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const Exchange e = readExchange(file.readAll(), "windows-1251");
+    QCOMPARE(e.documents.size(), keyed.size());
+    for (int i = 0; i < keyed.size(); ++i) {
+        const QString key = exportKey(keyed.at(i));
+        QVERIFY2(e.documents.at(i).value(key).contains(valueOf(keyed.at(i))),
+                 qPrintable(QStringLiteral("%1 under %2: «%3»").arg(columnName(keyed.at(i)), key, e.documents.at(i).value(key))));
+    }
+    // The date, the amount and the payment kind, written in forms of their own, are there too.
+    for (const DocumentColumnDef &c : DocumentColumnDefs)
+        if (!exportKey(c.field).isEmpty() && !keyed.contains(c.field))
+            QVERIFY2(e.documents.first().contains(exportKey(c.field)), c.name);
 }
 
 void BankFilesTest::exportChecksDigits()

@@ -114,6 +114,7 @@ private slots:
     void longRunCanBeCancelled();
     void noPrinterSaysSo();
     void dateAndAmountFromTheDatabase();
+    void everyColumnFromTheDatabase();
     void pdfCommandWithoutDisplay();
     void pdfCommandRefusesWrongCopies();
     void pdfCommandRefusesUnprintableDocument();
@@ -553,6 +554,39 @@ void PrintTest::dateAndAmountFromTheDatabase()
     q.open();
     // No amount entered: none, which the form prints as 0-00.
     QVERIFY(!PaymentOrder::fromCurrentRow(q).amount);
+}
+
+void PrintTest::everyColumnFromTheDatabase()
+{
+    TempDatabase::Options o;
+    o.engine = Engines::current();
+    TempDatabase d(o);
+    QVERIFY2(d.isValid(), qPrintable(d.reason()));
+    // Each text column holds its own name, so a column read into another's member shows.
+    QVariantMap row;
+    for (const DocumentColumnDef &c : DocumentColumnDefs)
+        if (c.kind == ColumnKind::Text)
+            row.insert(QLatin1String(c.name), QStringLiteral("Ж%1").arg(QLatin1String(c.name)).left(c.width));
+    row.insert("DATE", QDate(2026, 12, 1));
+    row.insert("S", 75.5);
+    row.insert("NALOG", true);
+    d.addDocument("PL", row);
+    DataSet q(d.db());
+    q.setSql(QStringLiteral("select * from PL"));
+    q.open();
+    const PaymentOrder doc = PaymentOrder::fromCurrentRow(q);
+    for (const DocumentColumnDef &c : DocumentColumnDefs) {
+        const QString name = QLatin1String(c.name);
+        QCOMPARE(doc.text(c.field), q.text(name));
+        // By name too, in any letter case.
+        QCOMPARE(doc.text(name.toLower()), q.text(name));
+        if (c.kind == ColumnKind::Text)
+            QCOMPARE(doc.text(c.field), row.value(name).toString());
+    }
+    QCOMPARE(doc.date, QDate(2026, 12, 1));
+    QCOMPARE(doc.amount.value_or(0), 75.5);
+    QVERIFY(doc.tax);
+    QVERIFY(doc.text("NO_SUCH").isEmpty());
 }
 
 namespace {

@@ -128,6 +128,8 @@ private slots:
     void longAmountInWordsDrawnSmallerInItsBox();
     void wholeOrderOnPaper();
     void unprintedFieldsChangeNothing();
+    void formShowsThePrintedColumns_data();
+    void formShowsThePrintedColumns();
     void everythingInsideThePrintingArea();
     void widestCodesWholeInTheirCells();
     void penOfThreeDots();
@@ -379,6 +381,36 @@ void PrintFormTest::unprintedFieldsChangeNothing()
     QVERIFY(renderSheet(document(fields, 100)) == plain);
     fields.insert("NAZNACH2", "по счёту 8");
     QVERIFY(renderSheet(document(fields, 100)) != plain);
+}
+
+void PrintFormTest::formShowsThePrintedColumns_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("printed");
+    for (const DocumentColumnDef &c : DocumentColumnDefs) {
+        QString value = QStringLiteral("1"); // a text, and the payment kind "Электронно"
+        if (c.kind == ColumnKind::Date)
+            value = QStringLiteral("05.03.07");
+        else if (c.kind == ColumnKind::Number)
+            value = QStringLiteral("12,5");
+        else if (c.kind == ColumnKind::Logical)
+            value = QStringLiteral("True");
+        QTest::newRow(c.name) << QString::fromLatin1(c.name) << value << c.printed;
+    }
+}
+
+void PrintFormTest::formShowsThePrintedColumns()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, value);
+    QFETCH(bool, printed);
+    const QStringList blank = FillForm(PaymentOrder());
+    PaymentOrder doc;
+    doc.setText(column, value);
+    // A column the list calls printed changes the page; any other leaves it as it was.
+    QCOMPARE(FillForm(doc) != blank, printed);
+    QCOMPARE(FormFields().contains(*documentFieldNamed(column)), printed);
 }
 
 void PrintFormTest::everythingInsideThePrintingArea()
