@@ -24,6 +24,8 @@ inline const QString RecipientAccount = QStringLiteral("SCH_KT");
 inline const QString RecipientBik = QStringLiteral("MFOBANKPOL");
 inline const QString VatRate = QStringLiteral("NDS");
 inline const QString VatLine = QStringLiteral("NAZNACH5");
+inline const QString SentAt = QStringLiteral("SENT_AT");
+inline const QString PaidOn = QStringLiteral("PAID_ON");
 } // namespace DocumentColumn
 
 // The mark of Space: "V" on a marked document, empty on the others.

@@ -26,6 +26,9 @@ QList<ColumnDef> paymentColumns()
         {"CHEKED", K::Text, 1},      {"LOGIN", K::Text, 1},
         // Added later, at the end of both tables: field 22, the accrual's identifier or "0".
         {"P22_KOD", K::Text, 25},
+        // When the order last went into a bank file (yyyy-MM-dd hh:mm:ss), and the day the bank
+        // debited it by its statement; both empty until then.
+        {"SENT_AT", K::Text, 19},    {"PAID_ON", K::Date, 0},
     };
 }
 

@@ -113,9 +113,9 @@ void StoreTest::documentTablesKeepTheirColumnsInOrder()
         "NNP_POL", "NAZNACH1", "NAZNACH2", "NAZNACH3", "NAZNACH4", "NAZNACH5", "OCHER_PL", "NDS",
         "P101_STATU", "P104_KBK", "P105_OKATO", "P106_OSNOV", "P107_PERIO", "P108_N_DOC", "P109_D_DOC",
         "P110_TIP", "PRIZN_DK", "VID_PLAT", "PER1", "VID_OP", "NALOG", "ID", "CHEKED", "LOGIN",
-        "P22_KOD",
+        "P22_KOD", "SENT_AT", "PAID_ON",
     };
-    QCOMPARE(expected.size(), 51);
+    QCOMPARE(expected.size(), 53);
     TempDatabase t(options());
     REQUIRE_VALID(t);
     for (const QString &table : {QStringLiteral("PL"), QStringLiteral("PL_A")}) {
