@@ -29,7 +29,7 @@ int usage()
     QTextStream(stderr) << "Использование: payorders [init [--demo] [--documents N]]\n"
                         << "       payorders pdf OUT.pdf [--archive] [--marked | --all | --id ID ...] [--copies N]\n"
                         << "       payorders import-banks ФАЙЛ\n"
-                        << "       payorders export-bank ФАЙЛ.txt [--utf8] [--strict] [--archive] [--marked | --all | --id ID ...]\n";
+                        << "       payorders export-bank ФАЙЛ.txt [--utf8] [--strict] [--resend] [--archive] [--marked | --all | --id ID ...]\n";
     return 2;
 }
 

@@ -77,6 +77,29 @@ void chooseFromMenu(const QString &entry)
     Keys::press(Qt::Key_Return);
 }
 
+// What the export says when it has written the file.
+QString sentMessage(int written, const QString &path, int failedCheck)
+{
+    return QStringLiteral("message:Выгружено документов: %1 в %2\nНовых: %1\nПропущено как уже отправленные: 0\n"
+                          "С ошибками проверки: %3")
+        .arg(written)
+        .arg(path)
+        .arg(failedCheck);
+}
+
+// The numbers of the orders recorded as sent, in both tables, in order.
+QStringList sentNumbers(TempDatabase &d)
+{
+    QStringList numbers;
+    for (const QString table : {"PL", "PL_A"}) {
+        QSqlQuery q = d.db().run(QStringLiteral("select NOM from %1 where SENT_AT<>''").arg(table));
+        while (q.next())
+            numbers << q.value(0).toString();
+    }
+    numbers.sort();
+    return numbers;
+}
+
 QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
@@ -240,7 +263,11 @@ void BankMenuTest::sendsChosenOrders()
     chooseFromMenu(sendEntry);
 
     QCOMPARE(f->dialogs().log, (QStringList{"scope", "plain:" + sendCaption + "|Имя файла|" + path,
-                                            QStringLiteral("message:Выгружено документов: %1 в %2").arg(numbers.size()).arg(path)}));
+                                            sentMessage(int(numbers.size()), path, 0)}));
+    // Exactly the orders in the file are recorded as sent.
+    QStringList sorted = numbers;
+    sorted.sort();
+    QCOMPARE(sentNumbers(f->data()), sorted);
     const Written written = readBack(path);
     QVERIFY(written.crlf);
     QCOMPARE(written.sections, numbers.size());
@@ -339,9 +366,9 @@ void BankMenuTest::problemsAskedFirst()
     if (!yes) {
         QCOMPARE(log.size(), 2);
         QVERIFY(!QFile::exists(path));
+        QCOMPARE(sentNumbers(f->data()), QStringList());
     } else {
-        QCOMPARE(log.mid(2), (QStringList{"plain:" + sendCaption + "|Имя файла|" + path,
-                                          QStringLiteral("message:Выгружено документов: 16 в %1").arg(path)}));
+        QCOMPARE(log.mid(2), (QStringList{"plain:" + sendCaption + "|Имя файла|" + path, sentMessage(16, path, 12)}));
         QCOMPARE(readBack(path).sections, 16);
     }
     QCOMPARE(focusName(), QStringLiteral("grid_m"));
