@@ -22,6 +22,8 @@ namespace {
 
 const QString sendEntry = QStringLiteral("ВЫГРУЗКА В БАНК");
 const QString loadEntry = QStringLiteral("ЗАГРУЗКА СПРАВОЧНИКА БАНКОВ");
+const QString statementEntry = QStringLiteral("ЗАГРУЗКА ВЫПИСКИ БАНКА");
+const QString sentNotPaidEntry = QStringLiteral("ОТПРАВЛЕННЫЕ, НЕ ОПЛАЧЕННЫЕ");
 const QString sendCaption = QStringLiteral("Выгрузка в банк");
 const QString loadPrompt = QStringLiteral("plain:Справочник банков|Файл ED807 или BNKSEEK.DBF|");
 
@@ -163,7 +165,7 @@ class BankMenuTest : public QObject
 
 private slots:
     void initTestCase_data();
-    void menuHasFiveEntries();
+    void menuHasItsEntries();
 
     void sendsChosenOrders_data();
     void sendsChosenOrders();
@@ -202,7 +204,7 @@ std::unique_ptr<WindowFixture> BankMenuTest::signedIn(const QString &password, c
     return f;
 }
 
-void BankMenuTest::menuHasFiveEntries()
+void BankMenuTest::menuHasItsEntries()
 {
     SIGNED_IN(f);
     Keys::press(Qt::Key_F2);
@@ -212,7 +214,8 @@ void BankMenuTest::menuHasFiveEntries()
     for (int i = 0; i < list->count(); ++i)
         entries << list->item(i)->text();
     QCOMPARE(entries, (QStringList{QStringLiteral("ПАРАМЕТРЫ"), QStringLiteral("СПРАВОЧНИК ПЛАТЕЛЬЩИКОВ"),
-                                   QStringLiteral("СПРАВОЧНИК ПОЛУЧАТЕЛЕЙ"), sendEntry, loadEntry}));
+                                   QStringLiteral("СПРАВОЧНИК ПОЛУЧАТЕЛЕЙ"), sendEntry, loadEntry, statementEntry,
+                                   sentNotPaidEntry}));
     // Every entry shows whole in the panel.
     for (int i = 0; i < list->count(); ++i)
         QVERIFY2(list->visualItemRect(list->item(i)).right() <= list->viewport()->width()
