@@ -295,24 +295,31 @@ private:
         }
     }
 
+    // Counted by the engine, and only the first of them read: a firm that never loads statements has many.
     void findUnpaid()
     {
         if (!m_result.to.isValid())
             return;
         const QString before = unpaidBefore(m_result.to).toString(Qt::ISODate);
-        const QString select = QStringLiteral("select NOM, DATE, S, NAME_POL1, SENT_AT, SCH_DT from %1 where %2 and SENT_AT<? and PAID_ON is null");
-        QSqlQuery q = m_db.run(select.arg(DocumentTable::Current, BankStatus::sentCondition()) + QStringLiteral(" union all ")
-                                   + select.arg(DocumentTable::Archive, BankStatus::sentCondition()) + QStringLiteral(" order by 5, 1"),
-                               {before, before});
-        const QSet<QString> accounts(m_result.accounts.cbegin(), m_result.accounts.cend());
+        const QString where = QStringLiteral("where %1 and SENT_AT<? and PAID_ON is null and trim(SCH_DT) in (%2)")
+                                  .arg(BankStatus::sentCondition(), IdChunks::marks(m_result.accounts));
+        const QVariantList values = QVariantList{before} + IdChunks::values(m_result.accounts);
+        int count = 0;
+        for (const QString &table : {DocumentTable::Current, DocumentTable::Archive}) {
+            QSqlQuery q = m_db.run(QStringLiteral("select count(*) from %1 ").arg(table) + where, values);
+            count += q.next() ? q.value(0).toInt() : 0;
+        }
+        const QString select = QStringLiteral("select NOM, DATE, S, NAME_POL1, SENT_AT from %1 ") + where;
+        QSqlQuery q = m_db.run(select.arg(DocumentTable::Current) + QStringLiteral(" union all ") + select.arg(DocumentTable::Archive)
+                                   + QStringLiteral(" order by 5, 2, 1 limit %1").arg(KeptEntries),
+                               values + values);
         while (q.next()) {
-            if (!accounts.contains(q.value(5).toString().trimmed()))
-                continue;
             const QDateTime sent = BankStatus::sentAtMoment(q.value(4).toString());
             m_result.unpaid.add({q.value(0).toString().trimmed(), q.value(1).toDate(), std::llround(q.value(2).toDouble() * 100),
                                  q.value(3).toString().trimmed(),
                                  sent.isValid() ? sent.toString(QStringLiteral("dd.MM.yyyy HH:mm")) : q.value(4).toString()});
         }
+        m_result.unpaid.count = count;
     }
 
     Database &m_db;

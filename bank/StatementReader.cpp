@@ -381,7 +381,19 @@ private:
     {
         if (value.isEmpty())
             return {};
-        const QDate d = QDate::fromString(QString::fromLatin1(value), QStringLiteral("dd.MM.yyyy"));
+        // dd.mm.yyyy read by hand: a parser by format costs more than the rest of a line.
+        const auto digits = [&](qsizetype at, qsizetype count) {
+            int n = 0;
+            for (qsizetype i = at; i < at + count; ++i) {
+                if (value.at(i) < '0' || value.at(i) > '9')
+                    return -1;
+                n = n * 10 + (value.at(i) - '0');
+            }
+            return n;
+        };
+        const bool shaped = value.size() == 10 && value.at(2) == '.' && value.at(5) == '.';
+        const int year = shaped ? digits(6, 4) : -1, month = shaped ? digits(3, 2) : -1, day = shaped ? digits(0, 2) : -1;
+        const QDate d = year > 0 && month > 0 && day > 0 ? QDate(year, month, day) : QDate();
         if (!d.isValid())
             throw AppError(QStringLiteral("Строка %1: дата «%2» не читается (нужно дд.мм.гггг)").arg(number).arg(decode(value, number)));
         return d;

@@ -10,7 +10,7 @@
 // moment as ISO text, which sorts as time does) and the day the bank debited it (`PAID_ON`).
 namespace BankStatus {
 
-inline const QString PaidMark = QStringLiteral("✓");
+inline const QString PaidMark = QStringLiteral("✔");
 inline const QString SentMark = QStringLiteral("О");
 
 // The stored form of the moment an order went into a bank file, and back; invalid for none.

@@ -207,7 +207,7 @@ void BankDayTest::sentThenPaid()
     QCOMPARE(f->data().scalar(QStringLiteral("select count(*) from PL where PAID_ON is not null")).toInt(), 2);
 
     // The register shows it at once, the selection kept.
-    QCOMPARE(bankMarks(w), (QStringList{"G1 ✓", "T1 ✓", "G2 О", "G3 О", "S1 "}));
+    QCOMPARE(bankMarks(w), (QStringList{"G1 ✔", "T1 ✔", "G2 О", "G3 О", "S1 "}));
     QCOMPARE(selectedId(w), QStringLiteral("G1"));
     QCOMPARE(bankLine(w), QStringLiteral("Отправлен в банк 09.12.2026 12:00, оплачен банком 10.12.2026"));
     QCOMPARE(focusName(), QStringLiteral("grid_m"));

@@ -646,6 +646,10 @@ void StatementTest::refusedStatementChangesNothing_data()
                                                  << QStringLiteral("Строка %1: сумма «25OO.50» не читается").arg(secondDocument + 3);
     QTest::newRow("an impossible day of debit") << encoded(QString(s).replace("ДатаСписано=04.03.2026", "ДатаСписано=31.02.2026"))
                                                 << QStringLiteral("Строка %1: дата «31.02.2026» не читается").arg(lineOf(s, "ДатаСписано=04.03.2026"));
+    QTest::newRow("a date of two-digit year") << encoded(QString(s).replace("Номер=13\r\nДата=02.03.2026", "Номер=13\r\nДата=02.03.26"))
+                                              << QStringLiteral("Строка %1: дата «02.03.26» не читается").arg(secondDocument + 2);
+    QTest::newRow("a date of year nought") << encoded(QString(s).replace("ДатаСписано=04.03.2026", "ДатаСписано=04.03.0000"))
+                                           << QStringLiteral("Строка %1: дата «04.03.0000» не читается").arg(lineOf(s, "ДатаСписано=04.03.2026"));
     QTest::newRow("a document without its amount") << encoded(without(s, "Сумма=700"))
                                                    << QStringLiteral("Строка %1: в документе нет суммы").arg(lineOf(s, "Номер=9") - 1);
     QTest::newRow("not such a file at all") << encoded(QString(s).replace("1CClientBankExchange", "<?xml version=\"1.0\"?>"))
