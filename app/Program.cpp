@@ -3,6 +3,7 @@
 #include "app/ExportBankCommand.h"
 #include "app/GuardedApplication.h"
 #include "app/ImportBanksCommand.h"
+#include "app/ImportStatementCommand.h"
 #include "app/MainWindow.h"
 #include "app/PdfCommand.h"
 #include "print/QtPrintForm.h"
@@ -29,7 +30,8 @@ int usage()
     QTextStream(stderr) << "Использование: payorders [init [--demo] [--documents N]]\n"
                         << "       payorders pdf OUT.pdf [--archive] [--marked | --all | --id ID ...] [--copies N]\n"
                         << "       payorders import-banks ФАЙЛ\n"
-                        << "       payorders export-bank ФАЙЛ.txt [--utf8] [--strict] [--archive] [--marked | --all | --id ID ...]\n";
+                        << "       payorders import-statement ФАЙЛ\n"
+                        << "       payorders export-bank ФАЙЛ.txt [--utf8] [--strict] [--resend] [--archive] [--marked | --all | --id ID ...]\n";
     return 2;
 }
 
@@ -108,6 +110,10 @@ int runProgram(int argc, char **argv)
     if (argc > 1 && QByteArray(argv[1]) == "import-banks") {
         QCoreApplication app(argc, argv);
         return ImportBanksCommand(app.arguments().mid(2));
+    }
+    if (argc > 1 && QByteArray(argv[1]) == "import-statement") {
+        QCoreApplication app(argc, argv);
+        return ImportStatementCommand(app.arguments().mid(2));
     }
     if (argc > 1 && QByteArray(argv[1]) == "export-bank") {
         QCoreApplication app(argc, argv);

@@ -214,8 +214,10 @@ ClientBankExport WriteClientBankExchange(DataSet &documents, bool utf8)
             result.unwritable << who + QStringLiteral(": не записан, ") + faults.join(QStringLiteral("; "));
             continue;
         }
-        for (const QString &problem : CheckOrder(order))
+        const QStringList problems = CheckOrder(order);
+        for (const QString &problem : problems)
             result.checkFailures << who + QStringLiteral(": ") + problem;
+        result.failedCheck += problems.isEmpty() ? 0 : 1;
         const QList<Line> lines = documentLines(order);
         const QStringList unheld = check.unheld(lines);
         if (!unheld.isEmpty()) {
@@ -233,6 +235,7 @@ ClientBankExport WriteClientBankExchange(DataSet &documents, bool utf8)
         if (!accounts.contains(account))
             accounts << account;
         ++result.written;
+        result.writtenIds << order.id;
     }
 
     const QDateTime now = Clock::now();

@@ -12,6 +12,8 @@ struct ClientBankExport
 {
     QByteArray bytes;   // the whole file, CR LF line ends, in the chosen encoding
     int written = 0;
+    QStringList writtenIds; // the IDs of the orders in the file
+    int failedCheck = 0;    // orders with a problem CheckOrder finds
     // The problems CheckOrder finds, each after the document it names; still written.
     QStringList checkFailures;
     // Documents left out: an amount or date no bank takes, or text the encoding cannot hold.

@@ -71,6 +71,8 @@ inline const QString RecipientAccount = columnName(DocumentField::recipientAccou
 inline const QString RecipientBik = columnName(DocumentField::recipientBik);
 inline const QString VatRate = columnName(DocumentField::vatRate);
 inline const QString VatLine = columnName(DocumentField::vatLine);
+inline const QString SentAt = columnName(DocumentField::sentAt);
+inline const QString PaidOn = columnName(DocumentField::paidOn);
 } // namespace DocumentColumn
 
 // The mark of Space: "V" on a marked document, empty on the others.

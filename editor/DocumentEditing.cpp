@@ -12,6 +12,8 @@
 #include "store/DateText.h"
 #include "store/TimestampId.h"
 
+#include <algorithm>
+
 namespace DocumentEditing {
 
 QString ConfirmDate(Session &session, const QString &typed)
@@ -59,6 +61,11 @@ Leaving Leave(Session &session, bool finished)
     DataSet &doc = session.documents();
     const QString &state = DocumentColumn::State;
     const QString before = doc.text(state);
+    // A changed order is not the one the bank was sent: it goes again as a new one.
+    const QStringList changed = doc.changedColumns();
+    if (!doc.isNull(DocumentColumn::SentAt)
+        && std::any_of(changed.cbegin(), changed.cend(), [&](const QString &c) { return c.compare(state, Qt::CaseInsensitive) != 0; }))
+        doc.setValue(DocumentColumn::SentAt, QStringLiteral(""));
     doc.setValue(state, finished || before != DocumentState::Open ? DocumentState::Completed : DocumentState::Saved);
     try {
         doc.post();

@@ -27,6 +27,9 @@ void CopyDocumentCommand(Session &session, DataSet &general)
         // Typed values, not their text forms: an amount or an old date must not move.
         for (int c = 0; c < general.columnNames().size(); ++c)
             documents.setValue(c, c == idColumn ? QVariant(NewTimestampId()) : general.value(c));
+        // The copy is a new order: it has gone to no bank.
+        documents.setValue(DocumentColumn::SentAt, QStringLiteral(""));
+        documents.setValue(DocumentColumn::PaidOn, QVariant());
         documents.post();
     });
 }

@@ -161,6 +161,8 @@ void add(Database &db, const Options &options)
                 dialect.toDb(ColumnKind::Logical, tax), id,
                 random.bounded(7) == 0 ? u("V") : QString(""), login,
                 tax ? u("0") : QString(""),
+                // Neither sent to the bank nor paid by a statement.
+                QString(""), QVariant(),
             };
             QSqlQuery &q = archived ? archive : current;
             for (int c = 0; c < row.size(); ++c)

@@ -434,6 +434,21 @@ QList<std::pair<int, QVariant>> DataSet::assignedColumns() const
     return assigned;
 }
 
+QStringList DataSet::changedColumns() const
+{
+    QStringList changed;
+    if (m_state != State::Edit && m_state != State::Insert)
+        return changed;
+    for (int c = 0; c < m_rows.names().size(); ++c) {
+        if (!m_changed.testBit(c))
+            continue;
+        if (m_state == State::Insert
+            || CellForm::raw(m_rows.kind(c), m_buffer.at(c)) != QString::fromUtf8(raw(m_editRow, c)))
+            changed << m_rows.names().at(c);
+    }
+    return changed;
+}
+
 void DataSet::post()
 {
     if (m_state != State::Edit && m_state != State::Insert)

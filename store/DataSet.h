@@ -101,6 +101,9 @@ public:
     // since on another computer throws RowChangedError, the snapshot row is read again and
     // the edit buffer kept; a row deleted meanwhile throws RowDeletedError.
     void post();
+    // The columns assigned since edit() that now hold another value than the row as read;
+    // every assigned column of a row being inserted.
+    QStringList changedColumns() const;
     // Compare-and-set: writes the edit only if the stored column still holds
     // expectedRaw ("" for empty or null). False when another computer changed it
     // first; the edit is then dropped and the snapshot left as it was.

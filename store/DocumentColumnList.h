@@ -60,4 +60,6 @@
     X(id, "ID", Text, 15, false, "")                                                          \
     X(mark, "CHEKED", Text, 1, false, "")                                                     \
     X(login, "LOGIN", Text, 1, false, "")                                                     \
-    X(accrualId, "P22_KOD", Text, 25, true, "Код") /* field 22: the accrual's identifier or "0" */
+    X(accrualId, "P22_KOD", Text, 25, true, "Код") /* field 22: the accrual's identifier or "0" */ \
+    X(sentAt, "SENT_AT", Text, 19, false, "") /* when it last went into a bank file */           \
+    X(paidOn, "PAID_ON", Date, 0, false, "")  /* the day the bank's statement says it was debited */

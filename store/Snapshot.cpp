@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -433,4 +434,13 @@ void Snapshot::rebuildView()
         return;
     m_filter.prepare(m_kinds.at(column));
     m_view = storedMatches(column, [this](QByteArrayView raw) { return m_filter.passes(raw); });
+    for (RowFilter &more : m_filter.further()) {
+        const int other = columnIndex(more.column());
+        more.prepare(other < 0 ? ColumnKind::Text : m_kinds.at(other));
+        const QVector<int> passing =
+            other < 0 ? QVector<int>() : storedMatches(other, [&more](QByteArrayView raw) { return more.passes(raw); });
+        QVector<int> both;
+        std::set_intersection(m_view.cbegin(), m_view.cend(), passing.cbegin(), passing.cend(), std::back_inserter(both));
+        m_view = both;
+    }
 }

@@ -797,11 +797,11 @@ void BankFilesTest::exportChecksDigits()
     QCOMPARE(ExportBankCommand({out, QStringLiteral("--id"), QStringLiteral("D1")}), 0);
     QVERIFY(QFile::remove(out));
     // Without --strict the failures are named and the file is written; with it nothing is.
-    QCOMPARE(ExportBankCommand({out, QStringLiteral("--all")}), 0);
+    QCOMPARE(ExportBankCommand({out, QStringLiteral("--all"), QStringLiteral("--resend")}), 0);
     QVERIFY(QFile::remove(out));
-    QCOMPARE(ExportBankCommand({out, QStringLiteral("--all"), QStringLiteral("--strict")}), 1);
+    QCOMPARE(ExportBankCommand({out, QStringLiteral("--all"), QStringLiteral("--strict"), QStringLiteral("--resend")}), 1);
     QVERIFY(!QFile::exists(out));
-    QCOMPARE(ExportBankCommand({out, QStringLiteral("--strict"), QStringLiteral("--id"), QStringLiteral("D1")}), 0);
+    QCOMPARE(ExportBankCommand({out, QStringLiteral("--strict"), QStringLiteral("--resend"), QStringLiteral("--id"), QStringLiteral("D1")}), 0);
     QVERIFY(QFile::exists(out));
 }
 
@@ -875,12 +875,12 @@ void BankFilesTest::exportNamesCheckProblems()
     // Named, still written.
     QCOMPARE(readExchange(fileBytes(out), "windows-1251").documents.size(), 2);
     QVERIFY(QFile::remove(out));
-    QCOMPARE(runProgram(t->folder(), {QStringLiteral("export-bank"), out, QStringLiteral("--strict")}, &errors), 1);
+    QCOMPARE(runProgram(t->folder(), {QStringLiteral("export-bank"), out, QStringLiteral("--strict"), QStringLiteral("--resend")}, &errors), 1);
     QVERIFY2(errors.contains(QStringLiteral("ID D2")) && errors.contains(QStringLiteral("--strict")), qPrintable(errors));
     QVERIFY(!QFile::exists(out));
     // The good one alone passes --strict.
-    QCOMPARE(runProgram(t->folder(), {QStringLiteral("export-bank"), out, QStringLiteral("--strict"), QStringLiteral("--id"),
-                                      QStringLiteral("D1")}, &errors), 0);
+    QCOMPARE(runProgram(t->folder(), {QStringLiteral("export-bank"), out, QStringLiteral("--strict"), QStringLiteral("--resend"),
+                                      QStringLiteral("--id"), QStringLiteral("D1")}, &errors), 0);
     QCOMPARE(readExchange(fileBytes(out), "windows-1251").documents.size(), 1);
 }
 
@@ -908,7 +908,7 @@ void BankFilesTest::exportRefusesUnheldText()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(readExchange(file.readAll(), "windows-1251").documents.size(), 1);
     file.close();
-    QCOMPARE(ExportBankCommand({out, QStringLiteral("--all"), QStringLiteral("--utf8")}), 0);
+    QCOMPARE(ExportBankCommand({out, QStringLiteral("--all"), QStringLiteral("--utf8"), QStringLiteral("--resend")}), 0);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const Exchange e = readExchange(file.readAll(), "UTF-8");
     QCOMPARE(e.documents.size(), 2);
@@ -978,7 +978,7 @@ void BankFilesTest::exportLeavesOutUnpayable()
     QCOMPARE(readExchange(file.readAll(), "windows-1251").documents.size(), 1);
     file.close();
     QVERIFY(QFile::remove(out));
-    QCOMPARE(ExportBankCommand({out, QStringLiteral("--all"), QStringLiteral("--strict")}), 1);
+    QCOMPARE(ExportBankCommand({out, QStringLiteral("--all"), QStringLiteral("--strict"), QStringLiteral("--resend")}), 1);
     QVERIFY(!QFile::exists(out));
 }
 

@@ -27,6 +27,7 @@ private slots:
     void unusableFolderFails();
     void initMendsTablesMadeByAnotherTool();
     void dataLinkReadByItsOwnerOnly();
+    void initBringsEarlierTablesUpToDate_data();
     void initBringsEarlierTablesUpToDate();
 
 private:
@@ -288,25 +289,36 @@ void InstallTest::dataLinkReadByItsOwnerOnly()
     QVERIFY2(!output.contains(QStringLiteral("владелец")), qPrintable(output));
 }
 
-// Tables of the earlier layout: no field 22, bank names of 45 characters. Init brings them up
-// to date in place, every row kept, and the archive move still copies whole rows.
+void InstallTest::initBringsEarlierTablesUpToDate_data()
+{
+    QTest::addColumn<QStringList>("missing");
+    QTest::addColumn<bool>("narrowBanks");
+    QTest::newRow("no field 22, bank names of 45") << QStringList{"P22_KOD"} << true;
+    QTest::newRow("no sent and paid marks") << QStringList{"SENT_AT", "PAID_ON"} << false;
+    QTest::newRow("none of the later columns") << QStringList{"P22_KOD", "SENT_AT", "PAID_ON"} << true;
+}
+
+// Tables of an earlier layout, without some later columns at their end. Init brings them up to
+// date in place, every row kept, and the archive move still copies whole rows.
 void InstallTest::initBringsEarlierTablesUpToDate()
 {
+    QFETCH(QStringList, missing);
+    QFETCH(bool, narrowBanks);
     QTemporaryDir dir;
     QVERIFY(prepare(dir));
     QCOMPARE(init(dir.path(), {QStringLiteral("--demo"), QStringLiteral("--documents"), QStringLiteral("20")}), 0);
     const DataLink link = DataLink::readFile(dir.filePath(QStringLiteral("sql.udl")));
     QStringList earlier;
     for (const ColumnDef &c : Schema::table(QStringLiteral("PL"))->columns)
-        if (qstrcmp(c.name, "P22_KOD") != 0)
+        if (!missing.contains(QLatin1String(c.name)))
             earlier << QLatin1String(c.name);
     QHash<QString, QStringList> before;
     {
         Database db;
         db.open(link, dir.path());
         for (const QString table : {"PL", "PL_A"}) {
-            LegacyTables::dropColumns(db, table, {QStringLiteral("P22_KOD")});
-            if (Engines::current() == Engine::PostgreSQL)
+            LegacyTables::dropColumns(db, table, missing);
+            if (narrowBanks && Engines::current() == Engine::PostgreSQL)
                 for (const QString column : {"BANK_PL1", "BANK_POL1"})
                     db.execute(QStringLiteral("alter table %1 alter column %2 type varchar(45) using left(%2, 45)").arg(table, column));
             before[table] = rows(db, table, earlier);
@@ -327,14 +339,27 @@ void InstallTest::initBringsEarlierTablesUpToDate()
         for (int i = 0; i < record.count(); ++i)
             made << record.fieldName(i).toUpper();
         QCOMPARE(made, wanted);
+        // The orders of the earlier layout were never sent nor paid by a statement.
+        QSqlQuery marked = db.run(QStringLiteral("select count(*) from %1 where SENT_AT<>'' or PAID_ON is not null").arg(table));
+        QVERIFY(marked.next());
+        QCOMPARE(marked.value(0).toInt(), 0);
         // A bank name of 160 characters, the longest the Bank of Russia's directory carries, goes in whole.
         const QString name = QString(160, QChar(u'Б'));
-        db.run(QStringLiteral("update %1 set BANK_POL1=?, P22_KOD=?").arg(table), {name, QString(25, QChar(u'1'))});
-        QSqlQuery q = db.run(QStringLiteral("select BANK_POL1 from %1").arg(table));
+        db.run(QStringLiteral("update %1 set BANK_POL1=?, P22_KOD=?, SENT_AT=?, PAID_ON=?").arg(table),
+               {name, QString(25, QChar(u'1')), QStringLiteral("2026-03-05 10:15:00"), db.dialect().toDb(ColumnKind::Date, QDate(2026, 3, 6))});
+        QSqlQuery q = db.run(QStringLiteral("select BANK_POL1, SENT_AT, PAID_ON from %1").arg(table));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), name);
+        QCOMPARE(q.value(1).toString(), QStringLiteral("2026-03-05 10:15:00"));
+        QCOMPARE(q.value(2).toDate(), QDate(2026, 3, 6));
     }
-    QVERIFY(db.execute(QStringLiteral("insert into PL_A select * from PL")) > 0);
+    // Whole rows go to the archive by position, the marks with them.
+    const int moved = db.execute(QStringLiteral("insert into PL_A select * from PL"));
+    QVERIFY(moved > 0);
+    QSqlQuery archived = db.run(QStringLiteral("select count(*) from PL_A where SENT_AT=? and PAID_ON=?"),
+                                {QStringLiteral("2026-03-05 10:15:00"), db.dialect().toDb(ColumnKind::Date, QDate(2026, 3, 6))});
+    QVERIFY(archived.next());
+    QVERIFY(archived.value(0).toInt() >= moved);
 }
 
 QTEST_GUILESS_MAIN(InstallTest)

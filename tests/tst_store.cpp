@@ -55,6 +55,9 @@ private slots:
     void postToVanishedRowFails();
     void filterHidesRows_data();
     void filterHidesRows();
+    void filterOverSeveralColumns_data();
+    void filterOverSeveralColumns();
+    void changedColumnsAreThoseThatDiffer();
     void filterSurvivesReopen();
     void textConvertsForTypedColumns();
     void bankLookup_data();
@@ -123,9 +126,9 @@ void StoreTest::documentTablesKeepTheirColumnsInOrder()
         "NNP_POL", "NAZNACH1", "NAZNACH2", "NAZNACH3", "NAZNACH4", "NAZNACH5", "OCHER_PL", "NDS",
         "P101_STATU", "P104_KBK", "P105_OKATO", "P106_OSNOV", "P107_PERIO", "P108_N_DOC", "P109_D_DOC",
         "P110_TIP", "PRIZN_DK", "VID_PLAT", "PER1", "VID_OP", "NALOG", "ID", "CHEKED", "LOGIN",
-        "P22_KOD",
+        "P22_KOD", "SENT_AT", "PAID_ON",
     };
-    QCOMPARE(expected.size(), 51);
+    QCOMPARE(expected.size(), 53);
     TempDatabase t(options());
     REQUIRE_VALID(t);
     for (const QString &table : {QStringLiteral("PL"), QStringLiteral("PL_A")}) {
@@ -549,6 +552,80 @@ void StoreTest::filterHidesRows()
     QCOMPARE(ds.recordCount(), ids.size());
     ds.setFiltered(false);
     QCOMPARE(ds.recordCount(), 3);
+}
+
+void StoreTest::filterOverSeveralColumns_data()
+{
+    QTest::addColumn<bool>("held");  // the columns kept in memory, or read by key
+    QTest::addColumn<QString>("second"); // NOM that the second condition asks for; empty: none
+    QTest::addColumn<QStringList>("ids");
+    // Sent and not paid: a sent (non-empty) SENT_AT and no PAID_ON.
+    QTest::newRow("held, two conditions") << true << "" << QStringList{"b", "d"};
+    QTest::newRow("read by key, two conditions") << false << "" << QStringList{"b", "d"};
+    QTest::newRow("held, three conditions") << true << "7" << QStringList{"d"};
+}
+
+void StoreTest::filterOverSeveralColumns()
+{
+    QFETCH(bool, held);
+    QFETCH(QString, second);
+    QFETCH(QStringList, ids);
+    TempDatabase t(options());
+    REQUIRE_VALID(t);
+    const QVariant paid = t.db().dialect().toDb(ColumnKind::Date, QDate(2026, 3, 3));
+    t.addDocument(QStringLiteral("PL"), {{"ID", "a"}, {"NOM", "5"}, {"DATE", QDate(2024, 1, 5)}});
+    t.addDocument(QStringLiteral("PL"), {{"ID", "b"}, {"NOM", "6"}, {"DATE", QDate(2024, 1, 4)}, {"SENT_AT", "2026-03-02 10:00:00"}});
+    t.addDocument(QStringLiteral("PL"), {{"ID", "c"}, {"NOM", "7"}, {"DATE", QDate(2024, 1, 3)}, {"SENT_AT", "2026-03-02 10:00:00"}});
+    t.addDocument(QStringLiteral("PL"), {{"ID", "d"}, {"NOM", "7"}, {"DATE", QDate(2024, 1, 2)}, {"SENT_AT", "2026-03-01 09:00:00"}});
+    t.addDocument(QStringLiteral("PL"), {{"ID", "e"}, {"NOM", "8"}, {"DATE", QDate(2024, 1, 1)}});
+    t.db().run(QStringLiteral("update PL set PAID_ON=? where ID in ('c','e')"), {paid});
+    // An older row whose SENT_AT is no text at all.
+    t.db().run(QStringLiteral("update PL set SENT_AT=null where ID='a'"));
+    DataSet ds(t.db());
+    if (held)
+        ds.setHeldColumns({QStringLiteral("ID"), QStringLiteral("DATE"), QStringLiteral("NOM"), QStringLiteral("SENT_AT"),
+                           QStringLiteral("PAID_ON")});
+    else
+        ds.setHeldColumns({QStringLiteral("ID"), QStringLiteral("DATE")});
+    ds.setQuery({QStringLiteral("PL"), {}, QStringLiteral("DATE"), true});
+    ds.open();
+    RowFilter filter(QStringLiteral("SENT_AT"), QString(), true);
+    filter.also(RowFilter(QStringLiteral("PAID_ON"), QString()));
+    if (!second.isEmpty())
+        filter.also(RowFilter(QStringLiteral("NOM"), second));
+    ds.setFilter(filter);
+    ds.setFiltered(true);
+    QStringList seen;
+    for (ds.first(); !ds.eof(); ds.next())
+        seen << ds.text(QStringLiteral("ID"));
+    QCOMPARE(seen, ids);
+    ds.setFiltered(false);
+    QCOMPARE(ds.recordCount(), 5);
+}
+
+void StoreTest::changedColumnsAreThoseThatDiffer()
+{
+    TempDatabase t(options());
+    REQUIRE_VALID(t);
+    t.addDocument(QStringLiteral("PL"), {{"ID", "a"}, {"NOM", "5"}, {"S", 1234.5}, {"DATE", QDate(2024, 1, 3)}, {"NALOG", true}});
+    DataSet ds(t.db());
+    ds.setHeldColumns({QStringLiteral("ID"), QStringLiteral("DATE")});
+    ds.setQuery({QStringLiteral("PL"), {}, QStringLiteral("DATE"), true});
+    ds.open();
+    ds.edit();
+    QCOMPARE(ds.changedColumns(), QStringList());
+    // The same values again, in other forms: nothing differs.
+    ds.setValue(QStringLiteral("NOM"), QStringLiteral("5"));
+    ds.setText(QStringLiteral("S"), QStringLiteral("1234,50"));
+    ds.setText(QStringLiteral("DATE"), QStringLiteral("03.01.24"));
+    ds.setValue(QStringLiteral("NALOG"), true);
+    ds.setValue(QStringLiteral("NAME_POL1"), QString());
+    QCOMPARE(ds.changedColumns(), QStringList());
+    ds.setValue(QStringLiteral("S"), 1234.51);
+    ds.setValue(QStringLiteral("NAZNACH1"), QStringLiteral("новое"));
+    QCOMPARE(ds.changedColumns(), (QStringList{QStringLiteral("S"), QStringLiteral("NAZNACH1")}));
+    ds.cancel();
+    QCOMPARE(ds.changedColumns(), QStringList());
 }
 
 void StoreTest::filterSurvivesReopen()
