@@ -1,5 +1,6 @@
 #include "app/ExportBankCommand.h"
 
+#include "app/OpenDatabase.h"
 #include "bank/ClientBankExchange.h"
 #include "store/AppError.h"
 #include "store/Database.h"
@@ -37,7 +38,7 @@ int ExportBankCommand(const QStringList &args)
         const DataLink link = DataLink::readFile(QDir(folder).filePath(QStringLiteral("sql.udl")));
         const QString target = CheckOutputPath(out, folder, link);
         Database db;
-        db.open(link, folder);
+        OpenWorkingDatabase(db, link, folder);
         DataSet documents(db);
         documents.setSql(ExchangeDocumentsSql(choice));
         documents.open();

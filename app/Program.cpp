@@ -65,7 +65,9 @@ int initFolder(const QStringList &args)
         Installer::createSqliteFileIfMissing(folder);
         Database db;
         db.open(DataLink::readFile(QDir(folder).filePath(QStringLiteral("sql.udl"))), folder);
-        Installer::createSchema(db);
+        const QString notice = SchemaUpgrade::notice(Installer::createSchema(db));
+        if (!notice.isEmpty())
+            out << notice << "\n";
         Installer::loadInstallationData(db, Installer::dataDir());
         if (demo) {
             DemoData::Options options;

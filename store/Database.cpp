@@ -52,7 +52,7 @@ void Database::open(const DataLink &link, const QString &workingDir)
         if (!QFileInfo(path).isFile())
             throw AppError(QStringLiteral("%1 не является файлом базы данных: это папка или устройство").arg(path));
         db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(SqliteBusyTimeoutMs));
     } else {
         const DataLink::Server server = link.server();
         if (server.port)

@@ -10,6 +10,9 @@
 class Database
 {
 public:
+    // How long a SQLite statement waits for another computer's write lock.
+    static constexpr int SqliteBusyTimeoutMs = 5000;
+
     Database();
     ~Database();
     Database(const Database &) = delete;

@@ -1,6 +1,7 @@
 #include "support/Engines.h"
 #include "support/LegacyTables.h"
 #include "support/PgCluster.h"
+#include "support/TableDigest.h"
 
 #include "store/Database.h"
 #include "store/DataLink.h"
@@ -33,7 +34,6 @@ private:
     bool prepare(QTemporaryDir &dir);
     int init(const QString &folder, const QStringList &args, QString *output = nullptr);
     qint64 count(const QString &folder, const QString &sql);
-    QStringList rows(Database &db, const QString &table, const QStringList &columns);
 };
 
 void InstallTest::initTestCase_data()
@@ -174,20 +174,6 @@ void InstallTest::unusableFolderFails()
     }
 }
 
-QStringList InstallTest::rows(Database &db, const QString &table, const QStringList &columns)
-{
-    QSqlQuery q = db.run(QStringLiteral("select %1 from %2").arg(columns.join(QLatin1Char(',')), table));
-    QStringList all;
-    while (q.next()) {
-        QStringList cells;
-        for (int i = 0; i < columns.size(); ++i)
-            cells << (q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
-        all << cells.join(QLatin1Char('|'));
-    }
-    all.sort();
-    return all;
-}
-
 void InstallTest::initMendsTablesMadeByAnotherTool()
 {
     QTemporaryDir dir;
@@ -215,7 +201,7 @@ void InstallTest::initMendsTablesMadeByAnotherTool()
                 if (!columns.contains(QLatin1String(c.name)))
                     kept[table] << QLatin1String(c.name);
             LegacyTables::dropColumns(db, table, columns);
-            before[table] = rows(db, table, kept[table]);
+            before[table] = TableDigest::rows(db, table, kept[table]);
         }
     }
     QCOMPARE(init(dir.path(), {}), 0);
@@ -223,7 +209,7 @@ void InstallTest::initMendsTablesMadeByAnotherTool()
     Database db;
     db.open(link, dir.path());
     for (const auto &[table, columns] : lacking) {
-        QCOMPARE(rows(db, table, kept[table]), before[table]);
+        QCOMPARE(TableDigest::rows(db, table, kept[table]), before[table]);
         const QSqlRecord record = db.run(QStringLiteral("select * from %1").arg(table)).record();
         QStringList made;
         for (int i = 0; i < record.count(); ++i)
@@ -309,7 +295,7 @@ void InstallTest::initBringsEarlierTablesUpToDate()
             if (Engines::current() == Engine::PostgreSQL)
                 for (const QString column : {"BANK_PL1", "BANK_POL1"})
                     db.execute(QStringLiteral("alter table %1 alter column %2 type varchar(45) using left(%2, 45)").arg(table, column));
-            before[table] = rows(db, table, earlier);
+            before[table] = TableDigest::rows(db, table, earlier);
         }
     }
     QCOMPARE(init(dir.path(), {}), 0);
@@ -321,7 +307,7 @@ void InstallTest::initBringsEarlierTablesUpToDate()
         wanted << QLatin1String(c.name);
     for (const QString table : {"PL", "PL_A"}) {
         QVERIFY(!before[table].isEmpty());
-        QCOMPARE(rows(db, table, earlier), before[table]);
+        QCOMPARE(TableDigest::rows(db, table, earlier), before[table]);
         const QSqlRecord record = db.run(QStringLiteral("select * from %1").arg(table)).record();
         QStringList made;
         for (int i = 0; i < record.count(); ++i)
