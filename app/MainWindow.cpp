@@ -4,6 +4,7 @@
 #include "directories/DirectoryPanel.h"
 #include "directories/LoadBankDirectoryCommand.h"
 #include "directories/MenuPanel.h"
+#include "directories/SaveBackupCommand.h"
 #include "directories/SettingsPanel.h"
 #include "editor/EditorPage.h"
 #include "register/RegisterPage.h"
@@ -97,6 +98,9 @@ void MainWindow::openMenuEntry(int entry)
         break;
     case MenuPanel::LoadBanks:
         runOverRegister([this] { LoadBankDirectoryCommand(m_session); });
+        break;
+    case MenuPanel::Backup:
+        runOverRegister([this] { SaveBackupCommand(m_session); });
         break;
     default:
         m_settings->open();

@@ -1,4 +1,5 @@
 #include "app/Program.h"
+#include "app/BackupCommand.h"
 #include "app/Dialogs.h"
 #include "app/ExportBankCommand.h"
 #include "app/GuardedApplication.h"
@@ -29,7 +30,9 @@ int usage()
     QTextStream(stderr) << "Использование: payorders [init [--demo] [--documents N]]\n"
                         << "       payorders pdf OUT.pdf [--archive] [--marked | --all | --id ID ...] [--copies N]\n"
                         << "       payorders import-banks ФАЙЛ\n"
-                        << "       payorders export-bank ФАЙЛ.txt [--utf8] [--strict] [--archive] [--marked | --all | --id ID ...]\n";
+                        << "       payorders export-bank ФАЙЛ.txt [--utf8] [--strict] [--archive] [--marked | --all | --id ID ...]\n"
+                        << "       payorders backup ФАЙЛ\n"
+                        << "       payorders restore ФАЙЛ [--yes] [--force]\n";
     return 2;
 }
 
@@ -114,6 +117,14 @@ int runProgram(int argc, char **argv)
     if (argc > 1 && QByteArray(argv[1]) == "export-bank") {
         QCoreApplication app(argc, argv);
         return ExportBankCommand(app.arguments().mid(2));
+    }
+    if (argc > 1 && QByteArray(argv[1]) == "backup") {
+        QCoreApplication app(argc, argv);
+        return BackupCommand(app.arguments().mid(2));
+    }
+    if (argc > 1 && QByteArray(argv[1]) == "restore") {
+        QCoreApplication app(argc, argv);
+        return RestoreCommand(app.arguments().mid(2));
     }
     if (argc > 1)
         return usage();

@@ -13,6 +13,7 @@ const QStringList &MenuPanel::entries()
         QStringLiteral("СПРАВОЧНИК ПОЛУЧАТЕЛЕЙ"),
         QStringLiteral("ВЫГРУЗКА В БАНК"),
         QStringLiteral("ЗАГРУЗКА СПРАВОЧНИКА БАНКОВ"),
+        QStringLiteral("РЕЗЕРВНАЯ КОПИЯ"),
     };
     return items;
 }

@@ -3,6 +3,7 @@
 #include "store/Database.h"
 #include "store/ExistingTables.h"
 #include "store/Schema.h"
+#include "store/SqlText.h"
 
 #include <QRegularExpression>
 
@@ -34,8 +35,7 @@ void rebuildTable(Database &db, const TableDef &table, const QList<Column> &exis
     for (const Column &c : existing) {
         if (Schema::column(table, c.name))
             continue;
-        const QString quoted = QLatin1Char('"') + QString(c.name).replace(QLatin1Char('"'), QLatin1String("\"\""))
-                               + QLatin1Char('"');
+        const QString quoted = sqlIdentifier(c.name);
         definitions << (quoted + QLatin1Char(' ') + c.type).trimmed();
         copied << quoted;
     }

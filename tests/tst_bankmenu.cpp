@@ -140,7 +140,7 @@ class BankMenuTest : public QObject
 
 private slots:
     void initTestCase_data();
-    void menuHasFiveEntries();
+    void menuHasItsEntries();
 
     void sendsChosenOrders_data();
     void sendsChosenOrders();
@@ -179,7 +179,7 @@ std::unique_ptr<WindowFixture> BankMenuTest::signedIn(const QString &password, c
     return f;
 }
 
-void BankMenuTest::menuHasFiveEntries()
+void BankMenuTest::menuHasItsEntries()
 {
     SIGNED_IN(f);
     Keys::press(Qt::Key_F2);
@@ -189,7 +189,7 @@ void BankMenuTest::menuHasFiveEntries()
     for (int i = 0; i < list->count(); ++i)
         entries << list->item(i)->text();
     QCOMPARE(entries, (QStringList{QStringLiteral("ПАРАМЕТРЫ"), QStringLiteral("СПРАВОЧНИК ПЛАТЕЛЬЩИКОВ"),
-                                   QStringLiteral("СПРАВОЧНИК ПОЛУЧАТЕЛЕЙ"), sendEntry, loadEntry}));
+                                   QStringLiteral("СПРАВОЧНИК ПОЛУЧАТЕЛЕЙ"), sendEntry, loadEntry, QStringLiteral("РЕЗЕРВНАЯ КОПИЯ")}));
     // Every entry shows whole in the panel.
     for (int i = 0; i < list->count(); ++i)
         QVERIFY2(list->visualItemRect(list->item(i)).right() <= list->viewport()->width()

@@ -1201,7 +1201,7 @@ void CommandsTest::menu()
         entries << list->item(i)->text();
     QCOMPARE(entries, (QStringList{QStringLiteral("ПАРАМЕТРЫ"), QStringLiteral("СПРАВОЧНИК ПЛАТЕЛЬЩИКОВ"),
                                    QStringLiteral("СПРАВОЧНИК ПОЛУЧАТЕЛЕЙ"), QStringLiteral("ВЫГРУЗКА В БАНК"),
-                                   QStringLiteral("ЗАГРУЗКА СПРАВОЧНИКА БАНКОВ")}));
+                                   QStringLiteral("ЗАГРУЗКА СПРАВОЧНИКА БАНКОВ"), QStringLiteral("РЕЗЕРВНАЯ КОПИЯ")}));
     QCOMPARE(list->currentRow(), 0);
     QCOMPARE(list->selectedItems().size(), 1);
     QCOMPARE(list->selectedItems().first()->text(), QStringLiteral("ПАРАМЕТРЫ"));

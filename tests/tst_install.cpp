@@ -130,13 +130,21 @@ void InstallTest::demoHasSomethingToShow()
     const qint64 archived = count(dir.path(), QStringLiteral("select count(*) from PL_A"));
     QVERIFY(current > 100);
     QVERIFY(archived > 50);
-    for (const QString state : {"0", "1", "2", "3"})
+    for (const QString state : {"1", "3"})
         QVERIFY2(count(dir.path(), QStringLiteral("select count(*) from PL where PRIZN_DK='%1'").arg(state)) > 0,
                  qPrintable(state));
     QCOMPARE(count(dir.path(), QStringLiteral("select count(*) from PL_A where PRIZN_DK<>'3'")), 0);
-    QVERIFY(count(dir.path(), QStringLiteral("select count(*) from PL where CHEKED='V'")) > 0);
-    for (const QString user : {"1", "2"})
-        QVERIFY(count(dir.path(), QStringLiteral("select count(*) from PL where LOGIN='%1'").arg(user)) > 0);
+    // A new user's first Enter opens and first F4 prints: nothing locked by nobody, nothing marked.
+    for (const QString table : {"PL", "PL_A"}) {
+        QCOMPARE(count(dir.path(), QStringLiteral("select count(*) from %1 where PRIZN_DK in ('0','2')").arg(table)), 0);
+        QCOMPARE(count(dir.path(), QStringLiteral("select count(*) from %1 where CHEKED<>''").arg(table)), 0);
+    }
+    for (const QString table : {"PL", "PL_A"}) {
+        for (const QString user : {"1", "2"})
+            QVERIFY(count(dir.path(), QStringLiteral("select count(*) from %1 where LOGIN='%2'").arg(table, user)) > 0);
+        QVERIFY(count(dir.path(), QStringLiteral("select count(*) from %1 where NALOG").arg(table)) > 0);
+        QVERIFY(count(dir.path(), QStringLiteral("select count(*) from %1 where not NALOG").arg(table)) > 0);
+    }
     // Every document's ID is set and unique across both tables.
     QCOMPARE(count(dir.path(), QStringLiteral("select count(distinct ID) from (select ID from PL union all "
                                               "select ID from PL_A) ids where ID<>''")),
