@@ -12,11 +12,16 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QElapsedTimer>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <sqlite3.h>
+
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -25,15 +30,13 @@ namespace {
 // Rows between two reports of progress.
 constexpr qint64 reportEvery = 2000;
 
-// Every table as of one moment: SQLite keeps its shared lock from the first read to the end,
-// PostgreSQL reads one snapshot; others go on working either way.
+// Every table as of one moment on PostgreSQL, others working meanwhile.
 class ReadSnapshot
 {
 public:
     explicit ReadSnapshot(Database &db) : m_db(db)
     {
-        m_db.execute(db.engine() == Engine::PostgreSQL ? QStringLiteral("begin isolation level repeatable read read only")
-                                                       : QStringLiteral("begin"));
+        m_db.execute(QStringLiteral("begin isolation level repeatable read read only"));
     }
     ~ReadSnapshot() { m_db.rollback(); }
 
@@ -41,19 +44,19 @@ private:
     Database &m_db;
 };
 
-// The file being written, removed unless it was put in place.
-class PartFile
+// A file beside the target under a name of this run's own, removed unless it was put in place.
+class FileBeside
 {
 public:
-    explicit PartFile(const QString &target)
-        : m_path(QStringLiteral("%1.%2.part").arg(target).arg(QCoreApplication::applicationPid()))
+    FileBeside(const QString &target, const char *suffix)
+        : m_path(QStringLiteral("%1.%2.%3").arg(target).arg(QCoreApplication::applicationPid()).arg(QLatin1String(suffix)))
     {
         QFile::remove(m_path);
         QFile file(m_path);
         if (!file.open(QIODevice::WriteOnly))
             throw AppError(QStringLiteral("Не удалось записать %1: %2").arg(m_path, file.errorString()));
     }
-    ~PartFile()
+    ~FileBeside()
     {
         if (!m_placed)
             QFile::remove(m_path);
@@ -115,6 +118,39 @@ qint64 copyTable(Database &db, Database &file, const TableDef &table, qint64 &do
     return copied;
 }
 
+// SQLite: the database's pages copied whole in one short read, so that a computer that saves
+// waits only that long, not for the whole backup.
+void copyPages(Database &db, const QString &path)
+{
+    const QVariant handle = db.connection().driver()->handle();
+    sqlite3 *source = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0 ? *static_cast<sqlite3 *const *>(handle.data())
+                                                                                      : nullptr;
+    if (!source)
+        throw AppError(QStringLiteral("Нет соединения с базой данных"));
+    sqlite3 *copy = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &copy, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_backup *backup = sqlite3_backup_init(copy, "main", source, "main");
+        if (!backup) {
+            rc = sqlite3_errcode(copy);
+        } else {
+            QElapsedTimer waited;
+            waited.start();
+            // Another computer's commit holds the file a moment: wait for it as a statement would.
+            while ((rc = sqlite3_backup_step(backup, -1)) == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+                if (waited.elapsed() > Database::SqliteBusyTimeoutMs)
+                    break;
+                sqlite3_sleep(20);
+            }
+            sqlite3_backup_finish(backup);
+        }
+    }
+    const QString error = QString::fromUtf8(rc == SQLITE_DONE ? "" : copy ? sqlite3_errmsg(copy) : sqlite3_errstr(rc));
+    sqlite3_close(copy);
+    if (rc != SQLITE_DONE)
+        throw AppError(QStringLiteral("База данных не копируется: %1").arg(error.isEmpty() ? QString::fromUtf8(sqlite3_errstr(rc)) : error));
+}
+
 } // namespace
 
 BackupSummary WriteBackup(Database &db, const QString &path, const BackupProgress &progress)
@@ -123,8 +159,25 @@ BackupSummary WriteBackup(Database &db, const QString &path, const BackupProgres
         throw AppError(QStringLiteral("Не задан файл резервной копии"));
     BackupSummary summary;
     summary.path = CheckOutputPath(path, db.workingDir(), db.link());
-    PartFile part(summary.path);
+    FileBeside part(summary.path, "part");
+    std::optional<FileBeside> pages;
     {
+        // The rows are read from one moment: a copy of SQLite's pages, PostgreSQL's snapshot.
+        Database copy;
+        std::optional<ReadSnapshot> snapshot;
+        Database *source = &db;
+        if (db.engine() == Engine::SQLite) {
+            pages.emplace(summary.path, "pages");
+            copyPages(db, pages->path());
+            DataLink link;
+            link.engine = Engine::SQLite;
+            link.dataSource = pages->path();
+            copy.open(link, db.workingDir());
+            source = &copy;
+        } else {
+            snapshot.emplace(db);
+        }
+
         Database file;
         DataLink link;
         link.engine = Engine::SQLite;
@@ -134,22 +187,21 @@ BackupSummary WriteBackup(Database &db, const QString &path, const BackupProgres
         file.execute(QStringLiteral("pragma journal_mode=off"));
         file.execute(QStringLiteral("pragma synchronous=off"));
 
-        ReadSnapshot snapshot(db);
         BackupFile::Info &info = summary.info;
-        info.version = SchemaUpgrade::versionOf(db);
+        info.version = SchemaUpgrade::versionOf(*source);
         if (info.version == 0)
             throw AppError(QStringLiteral("В базе данных нет таблиц программы: резервная копия не записана"));
         info.made = Clock::now().toString(Qt::ISODate);
         info.engine = db.engine() == Engine::PostgreSQL ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite");
         qint64 total = 0;
         for (const TableDef &table : Schema::tables()) {
-            QSqlQuery count = db.run(QStringLiteral("select count(*) from %1").arg(QLatin1String(table.name)));
+            QSqlQuery count = source->run(QStringLiteral("select count(*) from %1").arg(QLatin1String(table.name)));
             total += count.next() ? count.value(0).toLongLong() : 0;
         }
         file.transaction();
         qint64 done = 0;
         for (const TableDef &table : Schema::tables())
-            info.rows.insert(QLatin1String(table.name), copyTable(db, file, table, done, total, progress));
+            info.rows.insert(QLatin1String(table.name), copyTable(*source, file, table, done, total, progress));
         info.digest = BackupFile::contentDigest(file);
         BackupFile::writeInfo(file, info);
         file.commit();

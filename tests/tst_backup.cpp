@@ -224,7 +224,8 @@ void BackupTest::roundTripKeepsEveryRow()
     QCOMPARE(there.scalar(QStringLiteral("select max(VER) from SCHEMA_VER")).toInt(), SchemaUpgrade::latest());
 }
 
-// What another computer changes while the backup reads is not in it, and the backup is whole.
+// What another computer changes while the backup is written is not in it, the backup is whole,
+// and that computer is not held off meanwhile.
 void BackupTest::backupReadsOneMoment()
 {
     TempDatabase t(options(Engines::current(), 2500));
@@ -233,29 +234,21 @@ void BackupTest::backupReadsOneMoment()
     const QHash<QString, QStringList> before = everyRow(t.db());
     Database other;
     other.open(t.link(), t.folder());
-    if (t.link().engine == Engine::SQLite)
-        other.execute(QStringLiteral("pragma busy_timeout=100"));
     QTemporaryDir dir;
     Database db;
     db.open(t.link(), t.folder());
-    bool wrote = false;
-    bool refused = false;
-    const BackupSummary summary = WriteBackup(db, dir.filePath(QStringLiteral("b.db")), [&](qint64 done, qint64) {
-        if (done > 0 && !wrote && !refused) {
-            try {
-                // Tables read before and after this moment.
-                other.execute(QStringLiteral("update PL set S=S+1"));
-                other.execute(QStringLiteral("delete from S_POL"));
-                other.execute(QStringLiteral("update BANK set NAMEP='другой'"));
-                wrote = true;
-            } catch (const AppError &) {
-                refused = true; // SQLite: the backup's read holds the writer off
-            }
+    int reports = 0;
+    const BackupSummary summary = WriteBackup(db, dir.filePath(QStringLiteral("b.db")), [&](qint64, qint64) {
+        if (reports++ == 0) {
+            // Tables read before and after this moment.
+            other.execute(QStringLiteral("update PL set S=S+1"));
+            other.execute(QStringLiteral("delete from S_POL"));
+            other.execute(QStringLiteral("update BANK set NAMEP='другой'"));
         }
         return true;
     });
-    QVERIFY(wrote || refused);
-    QCOMPARE(wrote, t.link().engine == Engine::PostgreSQL);
+    QVERIFY(reports > 1);
+    QVERIFY(countsAndAmounts(t.db()) != sums);
 
     TempDatabase check(options(Engine::SQLite, 0));
     QVERIFY2(check.isValid(), qPrintable(check.reason()));
