@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 
@@ -14,29 +15,31 @@ struct Binding
     int key;
     Qt::KeyboardModifiers modifiers; // exactly these, the keypad's aside
     Action action;
+    // Also while the page or zoom box has the focus; the others are that box's own keys there.
+    bool overTextBox;
 };
 
 // "+" is Shift and "=" on most layouts, a key of its own on the keypad.
 const Binding bindings[] = {
-    {Qt::Key_P, Qt::ControlModifier, Action::Print},
-    {Qt::Key_Return, Qt::NoModifier, Action::Print},
-    {Qt::Key_Enter, Qt::NoModifier, Action::Print},
-    {Qt::Key_PageDown, Qt::NoModifier, Action::NextPage},
-    {Qt::Key_PageUp, Qt::NoModifier, Action::PreviousPage},
-    {Qt::Key_Home, Qt::NoModifier, Action::FirstPage},
-    {Qt::Key_End, Qt::NoModifier, Action::LastPage},
-    {Qt::Key_Plus, Qt::NoModifier, Action::ZoomIn},
-    {Qt::Key_Plus, Qt::ShiftModifier, Action::ZoomIn},
-    {Qt::Key_Equal, Qt::NoModifier, Action::ZoomIn},
-    {Qt::Key_Minus, Qt::NoModifier, Action::ZoomOut},
-    {Qt::Key_Escape, Qt::NoModifier, Action::Close},
+    {Qt::Key_P, Qt::ControlModifier, Action::Print, true},
+    {Qt::Key_Return, Qt::NoModifier, Action::Print, false},
+    {Qt::Key_Enter, Qt::NoModifier, Action::Print, false},
+    {Qt::Key_PageDown, Qt::NoModifier, Action::NextPage, true},
+    {Qt::Key_PageUp, Qt::NoModifier, Action::PreviousPage, true},
+    {Qt::Key_Home, Qt::NoModifier, Action::FirstPage, false},
+    {Qt::Key_End, Qt::NoModifier, Action::LastPage, false},
+    {Qt::Key_Plus, Qt::NoModifier, Action::ZoomIn, false},
+    {Qt::Key_Plus, Qt::ShiftModifier, Action::ZoomIn, false},
+    {Qt::Key_Equal, Qt::NoModifier, Action::ZoomIn, false},
+    {Qt::Key_Minus, Qt::NoModifier, Action::ZoomOut, false},
+    {Qt::Key_Escape, Qt::NoModifier, Action::Close, true},
 };
 
-const Binding *bindingOf(const QKeyEvent &event)
+const Binding *bindingOf(const QKeyEvent &event, bool inTextBox)
 {
     const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
     for (const Binding &b : bindings)
-        if (b.key == event.key() && b.modifiers == modifiers)
+        if (b.key == event.key() && b.modifiers == modifiers && (b.overTextBox || !inTextBox))
             return &b;
     return nullptr;
 }
@@ -87,7 +90,9 @@ bool PreviewKeys::eventFilter(QObject *watched, QEvent *event)
     // Keys of the preview only: a message or the print dialog over it keeps its own.
     if (!widget || widget->window() != &m_dialog || !m_pages)
         return false;
-    const Binding *binding = bindingOf(*static_cast<QKeyEvent *>(event));
+    // A key the box did not take goes on to the box's parents: still the box's.
+    const bool inTextBox = qobject_cast<QLineEdit *>(QApplication::focusWidget()) != nullptr;
+    const Binding *binding = bindingOf(*static_cast<QKeyEvent *>(event), inTextBox);
     if (!binding)
         return false;
     if (event->type() == QEvent::ShortcutOverride) {

@@ -9,7 +9,8 @@ class QPrintPreviewWidget;
 
 // The print preview worked with the keyboard alone, whichever of its controls has the focus:
 // Ctrl+P and Enter print, Page Up and Page Down turn the pages, Home and End go to the first and
-// the last, + and − zoom, Esc closes. Lives while the preview is open.
+// the last, + and − zoom, Esc closes; in the preview's page or zoom box, Enter, Home, End, + and −
+// are that box's. Lives while the preview is open.
 class PreviewKeys : public QObject
 {
     Q_OBJECT

@@ -88,20 +88,25 @@ bool QtPrintForm::paint(QPrinter &printer, const QVector<PaymentOrder> &document
     return done;
 }
 
+void QtPrintForm::say(const QString &text, QWidget *over)
+{
+    if (m_say) {
+        m_say(text);
+        return;
+    }
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Печать"), text, QMessageBox::Ok, over);
+    box.exec();
+    // Without a window manager nobody else gives the preview the keyboard back.
+    over->raise();
+    over->activateWindow();
+}
+
 bool QtPrintForm::choosePrinter(QPrinter &printer, QWidget *over)
 {
     if (m_choose)
         return m_choose(printer, over);
     if (QPrinterInfo::availablePrinters().isEmpty()) {
-        if (m_say) {
-            m_say(noPrinterMessage());
-        } else {
-            QMessageBox box(QMessageBox::Information, QStringLiteral("Печать"), noPrinterMessage(), QMessageBox::Ok, over);
-            box.exec();
-            // Without a window manager nobody else gives the preview the keyboard back.
-            over->raise();
-            over->activateWindow();
-        }
+        say(noPrinterMessage(), over);
         return false;
     }
     QPrintDialog dialog(&printer, over);
@@ -126,11 +131,16 @@ void QtPrintForm::preview(const QVector<PaymentOrder> &documents)
     if (auto *layout = qobject_cast<QBoxLayout *>(dialog.layout()))
         layout->addWidget(help);
     PreviewKeys keys(dialog, [&] {
-        if (!choosePrinter(printer, &dialog))
-            return;
-        if (auto *pages = dialog.findChild<QPrintPreviewWidget *>())
-            pages->print();
-        dialog.accept();
+        try {
+            if (!choosePrinter(printer, &dialog))
+                return;
+            if (auto *pages = dialog.findChild<QPrintPreviewWidget *>())
+                pages->print();
+            dialog.accept();
+        } catch (const AppError &error) {
+            // Said over the preview, which stays open; nothing may leave a key's handler.
+            say(error.message(), &dialog);
+        }
     });
     // Without a window manager maximizing changes nothing, so the preview takes the screen itself.
     if (const QScreen *screen = dialog.screen())

@@ -35,6 +35,7 @@ public:
 
 private:
     bool choosePrinter(QPrinter &printer, QWidget *over);
+    void say(const QString &text, QWidget *over);
 
     std::function<void(const QString &)> m_say;
     PrinterChoice m_choose;

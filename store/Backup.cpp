@@ -55,6 +55,8 @@ public:
         QFile file(m_path);
         if (!file.open(QIODevice::WriteOnly))
             throw AppError(QStringLiteral("Не удалось записать %1: %2").arg(m_path, file.errorString()));
+        // Every document and every user's password: for its owner's eyes, as sql.udl is.
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
     ~FileBeside()
     {

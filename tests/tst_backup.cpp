@@ -474,6 +474,8 @@ void BackupTest::backupFromTheMenu()
     QVERIFY2(f->dialogs().messages().size() == 1 && f->dialogs().messages().first().startsWith(QStringLiteral("Резервная копия записана в ")),
              qPrintable(f->dialogs().log.join('\n')));
     QCOMPARE(focusName(), QStringLiteral("grid_m"));
+    // Passwords and every document: the owner's alone.
+    QCOMPARE(QFile(file).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
     TempDatabase check(options(Engine::SQLite, 0));
     RestoreBackup(check.db(), file, false);
     QCOMPARE(everyRow(check.db()), everyRow(f->data().db()));

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QScreen>
@@ -117,6 +118,7 @@ private slots:
     void previewWorkedByKeys();
     void previewClosesWithoutPrinting();
     void previewSaysWhenNoPrinter();
+    void previewSaysWhenPrintingFails();
     void longRunCanBeCancelled();
     void noPrinterSaysSo();
     void dateAndAmountFromTheDatabase();
@@ -600,10 +602,22 @@ void PrintTest::previewClosesWithoutPrinting()
     real.setPrinterChoice([&](QPrinter &, QWidget *) { return asked = true; });
     f->window().session().setPrintForm(&real);
     PreviewSeen seen;
-    inPreview(seen, [&](QPrintPreviewDialog &, QPrintPreviewWidget &) { Keys::press(Qt::Key_Escape); });
+    int typedPage = 0;
+    inPreview(seen, [&](QPrintPreviewDialog &dialog, QPrintPreviewWidget &pages) {
+        // In the page box, Enter goes to the page typed there and prints nothing.
+        for (QLineEdit *box : dialog.findChildren<QLineEdit *>())
+            if (box->text() == QLatin1String("1") && box->isVisible())
+                box->setFocus();
+        Keys::press(Qt::Key_A, Qt::ControlModifier);
+        Keys::type(QStringLiteral("3"));
+        Keys::press(Qt::Key_Return);
+        typedPage = pages.currentPage();
+        Keys::press(Qt::Key_Escape);
+    });
     printMarkedInTwoCopies(*f);
     f->window().session().setPrintForm(&f->printForm());
     QVERIFY(seen.shown);
+    QCOMPARE(typedPage, 3);
     QVERIFY(!seen.stillOpen);
     QVERIFY(!asked);
     // The register has the keyboard back once the window is active again.
@@ -633,6 +647,31 @@ void PrintTest::previewSaysWhenNoPrinter()
     QCOMPARE(said, QStringList{QtPrintForm::noPrinterMessage()});
     QVERIFY(openAfter);
     QVERIFY(!seen.stillOpen);
+}
+
+// A printer chosen that cannot start: said over the preview, which stays open for another try.
+void PrintTest::previewSaysWhenPrintingFails()
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        QSKIP("this computer has a printer");
+    SIGNED_IN(f);
+    QtPrintForm real;
+    QStringList said;
+    real.setMessenger([&](const QString &text) { said << text; });
+    real.setPrinterChoice([](QPrinter &, QWidget *) { return true; });
+    f->window().session().setPrintForm(&real);
+    PreviewSeen seen;
+    bool openAfter = false;
+    inPreview(seen, [&](QPrintPreviewDialog &dialog, QPrintPreviewWidget &) {
+        Keys::press(Qt::Key_Return);
+        openAfter = dialog.isVisible();
+    });
+    printMarkedInTwoCopies(*f);
+    f->window().session().setPrintForm(&f->printForm());
+    QVERIFY(seen.shown);
+    QCOMPARE(said.size(), 1);
+    QVERIFY2(said.first().startsWith(QStringLiteral("Не удалось начать печать")), qPrintable(said.first()));
+    QVERIFY(openAfter);
 }
 
 void PrintTest::longRunCanBeCancelled()
