@@ -120,6 +120,30 @@ qint64 copyTable(Database &db, Database &file, const TableDef &table, qint64 &do
     return copied;
 }
 
+qint64 countRows(Database &db, const QString &table)
+{
+    QSqlQuery count = db.run(QStringLiteral("select count(*) from %1").arg(table));
+    return count.next() ? count.value(0).toLongLong() : 0;
+}
+
+// The copy of a SQLite file keeps the ten tables and the version; other tables, views and
+// triggers are not the program's data.
+void keepOnlyOurTables(Database &file)
+{
+    QStringList kept{QLatin1String(SchemaUpgrade::versionTable)};
+    for (const TableDef &table : Schema::tables())
+        kept << QLatin1String(table.name);
+    QList<std::pair<QString, QString>> others;
+    QSqlQuery q = file.run(QStringLiteral("select type, name from sqlite_master where type in ('table','view','trigger') "
+                                          "and name not like 'sqlite!_%' escape '!'"));
+    while (q.next())
+        if (q.value(0).toString() == QLatin1String("trigger") || !kept.contains(q.value(1).toString(), Qt::CaseInsensitive))
+            others.append({q.value(0).toString(), q.value(1).toString()});
+    q.finish();
+    for (const auto &[type, name] : others)
+        file.execute(QStringLiteral("drop %1 if exists %2").arg(type, sqlIdentifier(name)));
+}
+
 // SQLite: the database's pages copied whole in one short read, so that a computer that saves
 // waits only that long, not for the whole backup.
 void copyPages(Database &db, const QString &path)
@@ -162,24 +186,13 @@ BackupSummary WriteBackup(Database &db, const QString &path, const BackupProgres
     BackupSummary summary;
     summary.path = CheckOutputPath(path, db.workingDir(), db.link());
     FileBeside part(summary.path, "part");
-    std::optional<FileBeside> pages;
     {
-        // The rows are read from one moment: a copy of SQLite's pages, PostgreSQL's snapshot.
-        Database copy;
+        // From a SQLite file its pages are the backup's first form; from PostgreSQL one snapshot's rows.
         std::optional<ReadSnapshot> snapshot;
-        Database *source = &db;
-        if (db.engine() == Engine::SQLite) {
-            pages.emplace(summary.path, "pages");
-            copyPages(db, pages->path());
-            DataLink link;
-            link.engine = Engine::SQLite;
-            link.dataSource = pages->path();
-            copy.open(link, db.workingDir());
-            source = &copy;
-        } else {
+        if (db.engine() == Engine::SQLite)
+            copyPages(db, part.path());
+        else
             snapshot.emplace(db);
-        }
-
         Database file;
         DataLink link;
         link.engine = Engine::SQLite;
@@ -188,22 +201,29 @@ BackupSummary WriteBackup(Database &db, const QString &path, const BackupProgres
         // A file that is not whole never takes the target's name, so it needs no journal.
         file.execute(QStringLiteral("pragma journal_mode=off"));
         file.execute(QStringLiteral("pragma synchronous=off"));
+        file.transaction();
 
         BackupFile::Info &info = summary.info;
-        info.version = SchemaUpgrade::versionOf(*source);
+        Database &source = snapshot ? db : file;
+        info.version = SchemaUpgrade::versionOf(source);
         if (info.version == 0)
             throw AppError(QStringLiteral("В базе данных нет таблиц программы: резервная копия не записана"));
         info.made = Clock::now().toString(Qt::ISODate);
         info.engine = db.engine() == Engine::PostgreSQL ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite");
         qint64 total = 0;
-        for (const TableDef &table : Schema::tables()) {
-            QSqlQuery count = source->run(QStringLiteral("select count(*) from %1").arg(QLatin1String(table.name)));
-            total += count.next() ? count.value(0).toLongLong() : 0;
-        }
-        file.transaction();
-        qint64 done = 0;
         for (const TableDef &table : Schema::tables())
-            info.rows.insert(QLatin1String(table.name), copyTable(*source, file, table, done, total, progress));
+            total += countRows(source, QLatin1String(table.name));
+        if (snapshot) {
+            qint64 done = 0;
+            for (const TableDef &table : Schema::tables())
+                info.rows.insert(QLatin1String(table.name), copyTable(db, file, table, done, total, progress));
+        } else {
+            if (progress && !progress(total / 2, total))
+                throw AppError(QStringLiteral("Резервная копия отменена"));
+            keepOnlyOurTables(file);
+            for (const TableDef &table : Schema::tables())
+                info.rows.insert(QLatin1String(table.name), countRows(file, QLatin1String(table.name)));
+        }
         info.digest = BackupFile::contentDigest(file);
         BackupFile::writeInfo(file, info);
         file.commit();

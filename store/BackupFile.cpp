@@ -121,7 +121,8 @@ void writeInfo(Database &file, const Info &info)
     for (auto it = info.rows.cbegin(); it != info.rows.cend(); ++it)
         file.run(insert, {rowsKey + it.key(), QString::number(it.value())});
     const QString version = QLatin1String(SchemaUpgrade::versionTable);
-    file.execute(QStringLiteral("create table %1 (VER INTEGER)").arg(version));
+    file.execute(QStringLiteral("create table if not exists %1 (VER INTEGER)").arg(version));
+    file.execute(QStringLiteral("delete from %1").arg(version));
     file.run(QStringLiteral("insert into %1 (VER) values (?)").arg(version), {info.version});
 }
 

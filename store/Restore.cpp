@@ -45,7 +45,7 @@ public:
     {
         if (!m_dir.isValid())
             throw AppError(QStringLiteral("Не создаётся временная папка для копии %1").arg(path));
-        const QString copy = m_dir.filePath(QStringLiteral("backup.db"));
+        const QString copy = m_path = m_dir.filePath(QStringLiteral("backup.db"));
         backup.close();
         if (!QFile::copy(path, copy))
             throw AppError(QStringLiteral("Резервная копия %1 не копируется во временную папку %2").arg(path, m_dir.path()));
@@ -56,9 +56,11 @@ public:
         backup.open(link, workingDir);
         SchemaUpgrade::bringUpToDate(backup);
     }
+    const QString &path() const { return m_path; }
 
 private:
     QTemporaryDir m_dir;
+    QString m_path;
 };
 
 // Writes the other computers out for the length of the restore; they may still read the old rows.
@@ -72,13 +74,18 @@ void lockTables(Database &db)
     db.execute(QStringLiteral("lock table %1 in exclusive mode").arg(names.join(QStringLiteral(", "))));
 }
 
-qint64 copyTable(Database &backup, Database &db, const TableDef &table, QStringList &leftOut, qint64 &done, qint64 total,
-                 const BackupProgress &progress)
+// The backup's columns that the database's table has too, as read and as written; the rest named.
+struct Columns
+{
+    QStringList read, written;
+    QList<const ColumnDef *> kinds;
+};
+
+Columns matchColumns(Database &backup, Database &db, const TableDef &table, QStringList &leftOut)
 {
     const QString name = QLatin1String(table.name);
     const QList<ExistingTables::Column> target = ExistingTables::columnsOf(db, name);
-    QStringList read, written;
-    QList<const ColumnDef *> kinds;
+    Columns columns;
     for (const ExistingTables::Column &c : ExistingTables::columnsOf(backup, name)) {
         const ColumnDef *known = Schema::column(table, c.name);
         QString there;
@@ -89,20 +96,49 @@ qint64 copyTable(Database &backup, Database &db, const TableDef &table, QStringL
             leftOut << name + QLatin1Char('.') + c.name;
             continue;
         }
-        read << sqlIdentifier(c.name);
-        written << (known ? QLatin1String(known->name) : sqlIdentifier(there));
-        kinds << known;
+        columns.read << sqlIdentifier(c.name);
+        columns.written << (known ? QLatin1String(known->name) : sqlIdentifier(there));
+        columns.kinds << known;
     }
+    return columns;
+}
+
+// The backup file attached to a SQLite database, so that SQLite copies the rows itself; it
+// holds values in the forms SQLite keeps, whatever engine they came from.
+class Attached
+{
+public:
+    Attached(Database &db, const QString &path) : m_db(db)
+    {
+        m_db.run(QStringLiteral("attach database ? as %1").arg(QLatin1String(schema)), {path});
+    }
+    ~Attached()
+    {
+        try {
+            m_db.execute(QStringLiteral("detach database %1").arg(QLatin1String(schema)));
+        } catch (const AppError &) {
+            // The connection closes it at the latest.
+        }
+    }
+    static constexpr const char *schema = "BACKUP";
+
+private:
+    Database &m_db;
+};
+
+void copyRows(Database &backup, Database &db, const QString &table, const Columns &columns, qint64 &done, qint64 total,
+              const BackupProgress &progress)
+{
     QSqlQuery rows(backup.connection());
     rows.setForwardOnly(true);
-    if (!rows.exec(QStringLiteral("select %1 from %2").arg(read.join(QLatin1Char(',')), name)))
+    if (!rows.exec(QStringLiteral("select %1 from %2").arg(columns.read.join(QLatin1Char(',')), table)))
         throw AppError(Database::errorText(rows.lastError()));
-    BatchInsert insert(db, name, written);
+    BatchInsert insert(db, table, columns.written);
     QVariantList row;
     while (rows.next()) {
         row.clear();
-        for (int c = 0; c < read.size(); ++c)
-            row << BackupFile::carry(kinds.at(c), rows.value(c), db.dialect(), name + QLatin1Char('.') + read.at(c));
+        for (int c = 0; c < columns.read.size(); ++c)
+            row << BackupFile::carry(columns.kinds.at(c), rows.value(c), db.dialect(), table + QLatin1Char('.') + columns.read.at(c));
         insert.add(row);
         if (++done % reportEvery == 0 && progress && !progress(done, total))
             throw AppError(QStringLiteral("Восстановление отменено. База данных не изменена"));
@@ -110,7 +146,6 @@ qint64 copyTable(Database &backup, Database &db, const TableDef &table, QStringL
     if (rows.lastError().isValid())
         throw AppError(Database::errorText(rows.lastError()));
     insert.finish();
-    return countOf(db, QStringLiteral("select count(*) from %1").arg(name));
 }
 
 // A server's own counter of the hidden keys goes on after the restored ones.
@@ -166,6 +201,9 @@ RestoreSummary RestoreBackup(Database &db, const QString &path, bool force, cons
         summary.upgradedFrom = summary.info.version;
     }
 
+    std::optional<Attached> attached;
+    if (db.engine() == Engine::SQLite)
+        attached.emplace(db, copy ? copy->path() : absolute);
     WriteTransaction transaction(db);
     lockTables(db);
     const QStringList locked = LockedDocuments(db);
@@ -181,7 +219,18 @@ RestoreSummary RestoreBackup(Database &db, const QString &path, bool force, cons
     qint64 done = 0;
     for (const TableDef &table : Schema::tables()) {
         const QString name = QLatin1String(table.name);
-        const qint64 written = copyTable(backup, db, table, summary.leftOut, done, total, progress);
+        const Columns columns = matchColumns(backup, db, table, summary.leftOut);
+        if (attached) {
+            db.execute(QStringLiteral("insert into main.%1 (%2) select %3 from %4.%1")
+                           .arg(name, columns.written.join(QLatin1Char(',')), columns.read.join(QLatin1Char(',')),
+                                QLatin1String(Attached::schema)));
+            done += summary.info.rows.value(name);
+            if (progress && !progress(done, total))
+                throw AppError(QStringLiteral("Восстановление отменено. База данных не изменена"));
+        } else {
+            copyRows(backup, db, name, columns, done, total, progress);
+        }
+        const qint64 written = countOf(db, QStringLiteral("select count(*) from %1").arg(name));
         // Rows the upgrade of an older backup added are its own; a whole backup gives all it counted.
         if (written < summary.info.rows.value(name))
             throw AppError(QStringLiteral("В таблицу %1 восстановлено строк %2 из %3. База данных не изменена")

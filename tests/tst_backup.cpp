@@ -174,6 +174,7 @@ private slots:
     void roundTripKeepsEveryRow_data();
     void roundTripKeepsEveryRow();
     void backupReadsOneMoment();
+    void anotherToolsColumnsAndTables();
     void brokenBackupChangesNothing_data();
     void brokenBackupChangesNothing();
     void olderBackupBroughtUpToDate();
@@ -255,6 +256,48 @@ void BackupTest::backupReadsOneMoment()
     RestoreBackup(check.db(), summary.path, false);
     QCOMPARE(countsAndAmounts(check.db()), sums);
     QCOMPARE(everyRow(check.db()), before);
+}
+
+// Another tool's column of one of the ten tables goes into the backup and back where the database has
+// it too, and is named where it has not; that tool's own tables and triggers stay out of the backup.
+void BackupTest::anotherToolsColumnsAndTables()
+{
+    TempDatabase t(options(Engines::current(), 20));
+    QVERIFY2(t.isValid(), qPrintable(t.reason()));
+    t.db().execute(QStringLiteral("alter table S_POL add column ZAMETKA varchar(20)"));
+    t.db().execute(QStringLiteral("update S_POL set ZAMETKA='проверен'"));
+    t.db().execute(QStringLiteral("create table CHUZHAYA (X varchar(5))"));
+    FailingWrites::refuse(t.db(), QStringLiteral("PL"), QStringLiteral("delete"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("b.db"));
+    QString output;
+    QCOMPARE(run(t.folder(), {QStringLiteral("backup"), file}, &output), 0);
+    {
+        Database backup;
+        DataLink link;
+        link.dataSource = file;
+        backup.open(link, dir.path(), Database::Access::ReadOnly);
+        QStringList tables = backup.connection().tables();
+        tables.sort();
+        QStringList expected = tableNames() + QStringList{"BACKUP_INF", "SCHEMA_VER"};
+        expected.sort();
+        QCOMPARE(tables, expected);
+        QSqlQuery triggers = backup.run(QStringLiteral("select count(*) from sqlite_master where type='trigger'"));
+        QVERIFY(triggers.next());
+        QCOMPARE(triggers.value(0).toInt(), 0);
+        QCOMPARE(TableDigest::rows(backup, QStringLiteral("S_POL"), {QStringLiteral("ZAMETKA")}).first(), QStringLiteral("проверен"));
+    }
+    TempDatabase there(options(Engines::current(), 0));
+    QVERIFY2(there.isValid(), qPrintable(there.reason()));
+    QCOMPARE(run(there.folder(), {QStringLiteral("restore"), file, QStringLiteral("--yes")}, &output), 0);
+    QVERIFY2(output.contains(QStringLiteral("Не восстановлены столбцы, которых нет в базе: S_POL.ZAMETKA"), Qt::CaseInsensitive),
+             qPrintable(output));
+    QCOMPARE(everyRow(there.db()), everyRow(t.db()));
+    there.db().execute(QStringLiteral("alter table S_POL add column ZAMETKA varchar(20)"));
+    QCOMPARE(run(there.folder(), {QStringLiteral("restore"), file, QStringLiteral("--yes")}, &output), 0);
+    QVERIFY2(!output.contains(QStringLiteral("Не восстановлены")), qPrintable(output));
+    QCOMPARE(TableDigest::rows(there.db(), QStringLiteral("S_POL"), {QStringLiteral("ZAMETKA")}),
+             TableDigest::rows(t.db(), QStringLiteral("S_POL"), {QStringLiteral("ZAMETKA")}));
 }
 
 void BackupTest::brokenBackupChangesNothing_data()
