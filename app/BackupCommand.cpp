@@ -107,10 +107,7 @@ int RestoreCommand(const QStringList &args)
         if (!force) {
             const QStringList locked = LockedDocuments(db);
             if (!locked.isEmpty())
-                throw AppError(QStringLiteral("Документы открыты в редакторе: %1. Восстановление не выполнено: закончите их "
-                                              "правку (или снимите блокировку Ctrl+F3) и повторите; --force восстанавливает "
-                                              "и поверх открытых")
-                                   .arg(locked.join(QStringLiteral("; "))));
+                throw AppError(LockedMessage(locked) + QStringLiteral("; --force восстанавливает и поверх открытых"));
         }
         if (!yes) {
             const QString question = QStringLiteral("Всё содержимое базы данных %1 будет заменено резервной копией %2 от %3 "

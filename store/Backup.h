@@ -37,6 +37,8 @@ struct RestoreSummary
 // Documents of the database open in an editor somewhere (state "0" or "2"), each named by table,
 // number, date and ID; at most `limit` of them, then how many more.
 QStringList LockedDocuments(Database &db, int limit = 10);
+// The refusal of a restore over those documents.
+QString LockedMessage(const QStringList &locked);
 
 // Opens the backup file (relative to the database's working folder) without writing to it and
 // checks it whole: not a backup, cut short, a newer version, or the database itself are refused.

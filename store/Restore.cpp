@@ -183,6 +183,13 @@ BackupFile::Info openBackup(Database &db, const QString &path, Database &backup)
 
 } // namespace
 
+QString LockedMessage(const QStringList &locked)
+{
+    return QStringLiteral("Документы открыты в редакторе: %1. Восстановление не выполнено: закончите их правку "
+                          "(или снимите блокировку Ctrl+F3) и повторите")
+        .arg(locked.join(QStringLiteral("; ")));
+}
+
 BackupFile::Info ReadBackupInfo(Database &db, const QString &path)
 {
     Database backup;
@@ -208,9 +215,7 @@ RestoreSummary RestoreBackup(Database &db, const QString &path, bool force, cons
     lockTables(db);
     const QStringList locked = LockedDocuments(db);
     if (!locked.isEmpty() && !force)
-        throw AppError(QStringLiteral("Документы открыты в редакторе: %1. Восстановление не выполнено: "
-                                      "закончите их правку (или снимите блокировку Ctrl+F3) и повторите")
-                           .arg(locked.join(QStringLiteral("; "))));
+        throw AppError(LockedMessage(locked));
     for (const TableDef &table : Schema::tables())
         db.execute(QStringLiteral("delete from %1").arg(QLatin1String(table.name)));
     qint64 total = 0;
