@@ -1,5 +1,6 @@
 #include "app/ExportBankCommand.h"
 
+#include "app/OpenDatabase.h"
 #include "bank/BankSending.h"
 #include "store/AppError.h"
 #include "store/Database.h"
@@ -39,9 +40,7 @@ int ExportBankCommand(const QStringList &args)
         const DataLink link = DataLink::readFile(QDir(folder).filePath(QStringLiteral("sql.udl")));
         const QString target = CheckOutputPath(out, folder, link);
         Database db;
-        db.open(link, folder);
-        // A database made before the sent mark gets its column here.
-        Installer::createSchema(db);
+        OpenWorkingDatabase(db, link, folder);
         const BankSent sent = SendToBank(db, sending, target, out, [&](const ClientBankExport &result) {
             for (const QString &failure : result.checkFailures)
                 err << failure << "\n";

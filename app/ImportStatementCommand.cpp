@@ -1,11 +1,11 @@
 #include "app/ImportStatementCommand.h"
 
+#include "app/OpenDatabase.h"
 #include "app/TerminalProgress.h"
 #include "bank/StatementImport.h"
 #include "store/AppError.h"
 #include "store/Database.h"
 #include "store/DataLink.h"
-#include "store/Installer.h"
 
 #include <QDir>
 #include <QTextStream>
@@ -22,9 +22,7 @@ int ImportStatementCommand(const QStringList &args)
     const QString folder = QDir::currentPath();
     try {
         Database db;
-        db.open(DataLink::readFile(QDir(folder).filePath(QStringLiteral("sql.udl"))), folder);
-        // A database made before the sent and paid marks gets their columns here.
-        Installer::createSchema(db);
+        OpenWorkingDatabase(db, DataLink::readFile(QDir(folder).filePath(QStringLiteral("sql.udl"))), folder);
         const StatementImport result =
             ImportStatement(db, QDir(folder).absoluteFilePath(args.first()), TerminalProgress(QStringLiteral("Чтение выписки")));
         EndTerminalProgress();

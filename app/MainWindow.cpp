@@ -4,6 +4,7 @@
 #include "directories/DirectoryPanel.h"
 #include "directories/LoadBankDirectoryCommand.h"
 #include "directories/MenuPanel.h"
+#include "directories/SaveBackupCommand.h"
 #include "directories/SettingsPanel.h"
 #include "editor/EditorPage.h"
 #include "register/LoadStatementCommand.h"
@@ -104,6 +105,9 @@ void MainWindow::openMenuEntry(int entry)
         break;
     case MenuPanel::SentNotPaid:
         runOverRegister([this] { m_registerPage->showSentNotPaid(); });
+        break;
+    case MenuPanel::Backup:
+        runOverRegister([this] { SaveBackupCommand(m_session); });
         break;
     default:
         m_settings->open();

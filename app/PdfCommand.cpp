@@ -1,5 +1,6 @@
 #include "app/PdfCommand.h"
 
+#include "app/OpenDatabase.h"
 #include "document/DocumentChoice.h"
 #include "print/FormRenderer.h"
 #include "register/PrintCommand.h"
@@ -51,7 +52,7 @@ int writePdf(const QStringList &args, const QString &workingDir)
         const DataLink link = DataLink::readFile(QDir(workingDir).filePath(QStringLiteral("sql.udl")));
         const QString target = CheckOutputPath(out, workingDir, link);
         Database db;
-        db.open(link, workingDir);
+        OpenWorkingDatabase(db, link, workingDir);
         DataSet source(db);
         source.setSql(CompletedDocumentsSql(choice));
         source.open();

@@ -15,6 +15,7 @@ const QStringList &MenuPanel::entries()
         QStringLiteral("ЗАГРУЗКА СПРАВОЧНИКА БАНКОВ"),
         QStringLiteral("ЗАГРУЗКА ВЫПИСКИ БАНКА"),
         QStringLiteral("ОТПРАВЛЕННЫЕ, НЕ ОПЛАЧЕННЫЕ"),
+        QStringLiteral("РЕЗЕРВНАЯ КОПИЯ"),
     };
     return items;
 }

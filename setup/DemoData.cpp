@@ -124,7 +124,8 @@ void add(Database &db, const Options &options)
         const qint64 span = qMax<qint64>(1, from.daysTo(options.until));
         QHash<QDate, int> perDay;
         const SqlDialect &dialect = db.dialect();
-        const char *states[] = {"3", "3", "3", "1", "0", "2"};
+        // Nobody has a demo document open, and none is marked: a first Enter opens, a first F4 prints.
+        const char *states[] = {"3", "3", "3", "1"};
 
         for (int i = 0; i < options.documents; ++i) {
             const QDate date = from.addDays(random.bounded(span + 1));
@@ -159,7 +160,7 @@ void add(Database &db, const Options &options)
                 tax ? u("0") : QString(""), QString(""),
                 state, u("1"), AmountInWords(qRound64(amount * 10000)), u("01"),
                 dialect.toDb(ColumnKind::Logical, tax), id,
-                random.bounded(7) == 0 ? u("V") : QString(""), login,
+                QString(""), login,
                 tax ? u("0") : QString(""),
                 // Neither sent to the bank nor paid by a statement.
                 QString(""), QVariant(),

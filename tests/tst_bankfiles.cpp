@@ -657,6 +657,7 @@ void BankFilesTest::oldDirectoryGetsRevokedColumn()
 {
     DATABASE(t);
     LegacyTables::dropColumns(t->db(), QStringLiteral("BANK"), {QStringLiteral("OTZYV")});
+    LegacyTables::forgetVersion(t->db());
     DataSet bank(t->db()), general(t->db());
     const BankDetails before = LookupBank(bank, general, QStringLiteral("044525225"));
     QVERIFY(before.usable());

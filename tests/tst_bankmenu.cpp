@@ -215,7 +215,7 @@ void BankMenuTest::menuHasItsEntries()
         entries << list->item(i)->text();
     QCOMPARE(entries, (QStringList{QStringLiteral("ПАРАМЕТРЫ"), QStringLiteral("СПРАВОЧНИК ПЛАТЕЛЬЩИКОВ"),
                                    QStringLiteral("СПРАВОЧНИК ПОЛУЧАТЕЛЕЙ"), sendEntry, loadEntry, statementEntry,
-                                   sentNotPaidEntry}));
+                                   sentNotPaidEntry, QStringLiteral("РЕЗЕРВНАЯ КОПИЯ")}));
     // Every entry shows whole in the panel.
     for (int i = 0; i < list->count(); ++i)
         QVERIFY2(list->visualItemRect(list->item(i)).right() <= list->viewport()->width()

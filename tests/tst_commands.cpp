@@ -1208,7 +1208,8 @@ void CommandsTest::menu()
     QCOMPARE(entries, (QStringList{QStringLiteral("ПАРАМЕТРЫ"), QStringLiteral("СПРАВОЧНИК ПЛАТЕЛЬЩИКОВ"),
                                    QStringLiteral("СПРАВОЧНИК ПОЛУЧАТЕЛЕЙ"), QStringLiteral("ВЫГРУЗКА В БАНК"),
                                    QStringLiteral("ЗАГРУЗКА СПРАВОЧНИКА БАНКОВ"), QStringLiteral("ЗАГРУЗКА ВЫПИСКИ БАНКА"),
-                                   QStringLiteral("ОТПРАВЛЕННЫЕ, НЕ ОПЛАЧЕННЫЕ")}));
+                                   QStringLiteral("ОТПРАВЛЕННЫЕ, НЕ ОПЛАЧЕННЫЕ"),
+                                   QStringLiteral("РЕЗЕРВНАЯ КОПИЯ")}));
     QCOMPARE(list->currentRow(), 0);
     QCOMPARE(list->selectedItems().size(), 1);
     QCOMPARE(list->selectedItems().first()->text(), QStringLiteral("ПАРАМЕТРЫ"));

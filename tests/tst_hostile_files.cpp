@@ -1,5 +1,6 @@
 #include "support/Engines.h"
 #include "support/Mutator.h"
+#include "support/TableDigest.h"
 #include "support/TempDatabase.h"
 #include "support/Watchdog.h"
 
@@ -20,7 +21,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -158,26 +158,6 @@ QByteArray bankDigest(TempDatabase &t)
             hash.addData(q.value(c).toString().toUtf8() + '\x1F');
     }
     return QByteArray::number(rows) + ':' + hash.result().toHex();
-}
-
-QByteArray tablesDigest(TempDatabase &t)
-{
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    QStringList tables = t.db().connection().tables(QSql::Tables) + t.db().connection().tables(QSql::Views);
-    for (QString &name : tables)
-        name = name.toUpper();
-    tables.sort();
-    for (const QString &name : tables) {
-        QSqlQuery q = t.db().run(QStringLiteral("select * from %1").arg(name));
-        const QSqlRecord r = q.record();
-        hash.addData(name.toUtf8());
-        for (int c = 0; c < r.count(); ++c)
-            hash.addData(r.fieldName(c).toUpper().toUtf8() + ',');
-        while (q.next())
-            for (int c = 0; c < r.count(); ++c)
-                hash.addData(q.value(c).toString().toUtf8() + '\x1F');
-    }
-    return hash.result().toHex();
 }
 
 } // namespace
@@ -543,7 +523,7 @@ void HostileFilesTest::initRefusesTablesItCannotUse()
             QSKIP("SQLite ignores a declared width");
         t.db().execute(sql);
     }
-    const QByteArray before = tablesDigest(t);
+    const QByteArray before = TableDigest::of(t.db());
     try {
         Installer::createSchema(t.db());
         QFAIL("init went on over a table it cannot use");
@@ -551,7 +531,7 @@ void HostileFilesTest::initRefusesTablesItCannotUse()
         QVERIFY2(e.message().contains(table) && e.message().contains(named), qPrintable(e.message()));
     }
     // Nothing of the refused run is left behind.
-    QCOMPARE(tablesDigest(t), before);
+    QCOMPARE(TableDigest::of(t.db()), before);
 }
 
 QTEST_MAIN(HostileFilesTest)

@@ -1,6 +1,7 @@
 #include "support/Engines.h"
 #include "support/LegacyTables.h"
 #include "support/PgCluster.h"
+#include "support/TableDigest.h"
 
 #include "store/Database.h"
 #include "store/DataLink.h"
@@ -34,7 +35,6 @@ private:
     bool prepare(QTemporaryDir &dir);
     int init(const QString &folder, const QStringList &args, QString *output = nullptr);
     qint64 count(const QString &folder, const QString &sql);
-    QStringList rows(Database &db, const QString &table, const QStringList &columns);
 };
 
 void InstallTest::initTestCase_data()
@@ -131,13 +131,21 @@ void InstallTest::demoHasSomethingToShow()
     const qint64 archived = count(dir.path(), QStringLiteral("select count(*) from PL_A"));
     QVERIFY(current > 100);
     QVERIFY(archived > 50);
-    for (const QString state : {"0", "1", "2", "3"})
+    for (const QString state : {"1", "3"})
         QVERIFY2(count(dir.path(), QStringLiteral("select count(*) from PL where PRIZN_DK='%1'").arg(state)) > 0,
                  qPrintable(state));
     QCOMPARE(count(dir.path(), QStringLiteral("select count(*) from PL_A where PRIZN_DK<>'3'")), 0);
-    QVERIFY(count(dir.path(), QStringLiteral("select count(*) from PL where CHEKED='V'")) > 0);
-    for (const QString user : {"1", "2"})
-        QVERIFY(count(dir.path(), QStringLiteral("select count(*) from PL where LOGIN='%1'").arg(user)) > 0);
+    // A new user's first Enter opens and first F4 prints: nothing locked by nobody, nothing marked.
+    for (const QString table : {"PL", "PL_A"}) {
+        QCOMPARE(count(dir.path(), QStringLiteral("select count(*) from %1 where PRIZN_DK in ('0','2')").arg(table)), 0);
+        QCOMPARE(count(dir.path(), QStringLiteral("select count(*) from %1 where CHEKED<>''").arg(table)), 0);
+    }
+    for (const QString table : {"PL", "PL_A"}) {
+        for (const QString user : {"1", "2"})
+            QVERIFY(count(dir.path(), QStringLiteral("select count(*) from %1 where LOGIN='%2'").arg(table, user)) > 0);
+        QVERIFY(count(dir.path(), QStringLiteral("select count(*) from %1 where NALOG").arg(table)) > 0);
+        QVERIFY(count(dir.path(), QStringLiteral("select count(*) from %1 where not NALOG").arg(table)) > 0);
+    }
     // Every document's ID is set and unique across both tables.
     QCOMPARE(count(dir.path(), QStringLiteral("select count(distinct ID) from (select ID from PL union all "
                                               "select ID from PL_A) ids where ID<>''")),
@@ -175,20 +183,6 @@ void InstallTest::unusableFolderFails()
     }
 }
 
-QStringList InstallTest::rows(Database &db, const QString &table, const QStringList &columns)
-{
-    QSqlQuery q = db.run(QStringLiteral("select %1 from %2").arg(columns.join(QLatin1Char(',')), table));
-    QStringList all;
-    while (q.next()) {
-        QStringList cells;
-        for (int i = 0; i < columns.size(); ++i)
-            cells << (q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
-        all << cells.join(QLatin1Char('|'));
-    }
-    all.sort();
-    return all;
-}
-
 void InstallTest::initMendsTablesMadeByAnotherTool()
 {
     QTemporaryDir dir;
@@ -216,7 +210,7 @@ void InstallTest::initMendsTablesMadeByAnotherTool()
                 if (!columns.contains(QLatin1String(c.name)))
                     kept[table] << QLatin1String(c.name);
             LegacyTables::dropColumns(db, table, columns);
-            before[table] = rows(db, table, kept[table]);
+            before[table] = TableDigest::rows(db, table, kept[table]);
         }
     }
     QCOMPARE(init(dir.path(), {}), 0);
@@ -224,7 +218,7 @@ void InstallTest::initMendsTablesMadeByAnotherTool()
     Database db;
     db.open(link, dir.path());
     for (const auto &[table, columns] : lacking) {
-        QCOMPARE(rows(db, table, kept[table]), before[table]);
+        QCOMPARE(TableDigest::rows(db, table, kept[table]), before[table]);
         const QSqlRecord record = db.run(QStringLiteral("select * from %1").arg(table)).record();
         QStringList made;
         for (int i = 0; i < record.count(); ++i)
@@ -321,7 +315,7 @@ void InstallTest::initBringsEarlierTablesUpToDate()
             if (narrowBanks && Engines::current() == Engine::PostgreSQL)
                 for (const QString column : {"BANK_PL1", "BANK_POL1"})
                     db.execute(QStringLiteral("alter table %1 alter column %2 type varchar(45) using left(%2, 45)").arg(table, column));
-            before[table] = rows(db, table, earlier);
+            before[table] = TableDigest::rows(db, table, earlier);
         }
     }
     QCOMPARE(init(dir.path(), {}), 0);
@@ -333,7 +327,7 @@ void InstallTest::initBringsEarlierTablesUpToDate()
         wanted << QLatin1String(c.name);
     for (const QString table : {"PL", "PL_A"}) {
         QVERIFY(!before[table].isEmpty());
-        QCOMPARE(rows(db, table, earlier), before[table]);
+        QCOMPARE(TableDigest::rows(db, table, earlier), before[table]);
         const QSqlRecord record = db.run(QStringLiteral("select * from %1").arg(table)).record();
         QStringList made;
         for (int i = 0; i < record.count(); ++i)

@@ -12,6 +12,9 @@
 #include "store/DataSet.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QScreen>
 #include <QPrintPreviewWidget>
@@ -111,6 +114,11 @@ private slots:
     void viewAfterAnotherComputerOpenedIt();
 
     void realPreviewShowsOnePagePerDocument();
+    void previewWorkedByKeys_data();
+    void previewWorkedByKeys();
+    void previewClosesWithoutPrinting();
+    void previewSaysWhenNoPrinter();
+    void previewSaysWhenPrintingFails();
     void longRunCanBeCancelled();
     void noPrinterSaysSo();
     void dateAndAmountFromTheDatabase();
@@ -471,6 +479,200 @@ void PrintTest::realPreviewShowsOnePagePerDocument()
     QCOMPARE(copies, 3);
     // Without a window manager nothing maximizes the preview, so its own size must be the screen's.
     QCOMPARE(area.size(), QGuiApplication::primaryScreen()->availableGeometry().size());
+}
+
+namespace {
+
+// What the keys did in the open preview.
+struct PreviewSeen
+{
+    bool shown = false;
+    bool focusInside = false;
+    QString help;
+    int pageCount = 0;
+    QList<int> pages;
+    QList<double> zoom;
+    bool stillOpen = false;
+};
+
+// Runs the steps in the preview of the print run once it is open and active, keys pressed on the
+// widget with the focus; the preview is closed afterwards if the steps left it open.
+void inPreview(PreviewSeen &seen, const std::function<void(QPrintPreviewDialog &, QPrintPreviewWidget &)> &steps)
+{
+    QTimer::singleShot(0, [&seen, steps] {
+        auto *dialog = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
+        for (int i = 0; (!dialog || QApplication::activeWindow() != dialog) && i < 100; ++i) {
+            QTest::qWait(50);
+            dialog = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
+        }
+        if (!dialog)
+            return;
+        QPointer<QPrintPreviewDialog> open(dialog);
+        auto *pages = dialog->findChild<QPrintPreviewWidget *>();
+        if (QApplication::activeWindow() == dialog && pages) {
+            seen.shown = true;
+            seen.focusInside = QApplication::focusWidget() && QApplication::focusWidget()->window() == dialog;
+            if (auto *help = dialog->findChild<QLabel *>(QStringLiteral("previewHelp")))
+                seen.help = help->text();
+            seen.pageCount = pages->pageCount();
+            steps(*dialog, *pages);
+        }
+        seen.stillOpen = open && open->isVisible();
+        if (open && open->isVisible())
+            open->reject();
+    });
+}
+
+// The marked completed documents C1, C2 and U2 through F4 in two copies, into the real preview.
+void printMarkedInTwoCopies(WindowFixture &f)
+{
+    f.window().registerPage()->grid()->setFocus();
+    f.dialogs().scopeAnswers.enqueue(Dialogs::Scope::Marked);
+    f.dialogs().plainTextAnswers.enqueue(QStringLiteral("2"));
+    Keys::press(Qt::Key_F4);
+}
+
+} // namespace
+
+void PrintTest::previewWorkedByKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Ctrl+P") << int(Qt::Key_P) << int(Qt::ControlModifier);
+    QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("Enter of the keypad") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+}
+
+// F4, the marked ones, two copies: the pages turn and zoom by keys, and the print key prints
+// every page twice on the printer chosen.
+void PrintTest::previewWorkedByKeys()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    SIGNED_IN(f);
+    QtPrintForm real;
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("printed.pdf"));
+    int copiesOffered = -1;
+    real.setPrinterChoice([&](QPrinter &printer, QWidget *) {
+        copiesOffered = printer.copyCount();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    f->window().session().setPrintForm(&real);
+    PreviewSeen seen;
+    inPreview(seen, [&](QPrintPreviewDialog &, QPrintPreviewWidget &pages) {
+        seen.pages << pages.currentPage();
+        for (const Qt::Key turn : {Qt::Key_PageDown, Qt::Key_End, Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_Home}) {
+            Keys::press(turn);
+            seen.pages << pages.currentPage();
+        }
+        seen.zoom << pages.zoomFactor();
+        Keys::press(Qt::Key_Plus, Qt::ShiftModifier);
+        seen.zoom << pages.zoomFactor();
+        Keys::press(Qt::Key_Minus);
+        Keys::press(Qt::Key_Minus, Qt::KeypadModifier);
+        seen.zoom << pages.zoomFactor();
+        Keys::press(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    });
+    printMarkedInTwoCopies(*f);
+    f->window().session().setPrintForm(&f->printForm());
+
+    QVERIFY(seen.shown);
+    QVERIFY(seen.focusInside);
+    QVERIFY2(seen.help.contains(QStringLiteral("Ctrl+P")) && seen.help.contains(QStringLiteral("экземпляров: 2"))
+                 && seen.help.contains(QStringLiteral("PgUp")) && seen.help.contains(QStringLiteral("Esc")),
+             qPrintable(seen.help));
+    QCOMPARE(seen.pageCount, 3);
+    QCOMPARE(seen.pages, (QList<int>{1, 2, 3, 3, 2, 1}));
+    QCOMPARE(seen.zoom.size(), 3);
+    QVERIFY(seen.zoom.at(1) > seen.zoom.at(0));
+    QVERIFY(seen.zoom.at(2) < seen.zoom.at(1));
+    // The print key printed and closed the preview: every page in the run's two copies.
+    QVERIFY(!seen.stillOpen);
+    QCOMPARE(copiesOffered, 2);
+    QCOMPARE(PdfWords::pageCount(pdf), 6);
+}
+
+void PrintTest::previewClosesWithoutPrinting()
+{
+    SIGNED_IN(f);
+    QtPrintForm real;
+    bool asked = false;
+    real.setPrinterChoice([&](QPrinter &, QWidget *) { return asked = true; });
+    f->window().session().setPrintForm(&real);
+    PreviewSeen seen;
+    int typedPage = 0;
+    inPreview(seen, [&](QPrintPreviewDialog &dialog, QPrintPreviewWidget &pages) {
+        // In the page box, Enter goes to the page typed there and prints nothing.
+        for (QLineEdit *box : dialog.findChildren<QLineEdit *>())
+            if (box->text() == QLatin1String("1") && box->isVisible())
+                box->setFocus();
+        Keys::press(Qt::Key_A, Qt::ControlModifier);
+        Keys::type(QStringLiteral("3"));
+        Keys::press(Qt::Key_Return);
+        typedPage = pages.currentPage();
+        Keys::press(Qt::Key_Escape);
+    });
+    printMarkedInTwoCopies(*f);
+    f->window().session().setPrintForm(&f->printForm());
+    QVERIFY(seen.shown);
+    QCOMPARE(typedPage, 3);
+    QVERIFY(!seen.stillOpen);
+    QVERIFY(!asked);
+    // The register has the keyboard back once the window is active again.
+    QTRY_COMPARE(focusName(), QStringLiteral("grid_m"));
+}
+
+// Without a printer the print key says so, and the preview stays open.
+void PrintTest::previewSaysWhenNoPrinter()
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        QSKIP("this computer has a printer");
+    SIGNED_IN(f);
+    QtPrintForm real;
+    QStringList said;
+    real.setMessenger([&](const QString &text) { said << text; });
+    f->window().session().setPrintForm(&real);
+    PreviewSeen seen;
+    bool openAfter = false;
+    inPreview(seen, [&](QPrintPreviewDialog &dialog, QPrintPreviewWidget &) {
+        Keys::press(Qt::Key_P, Qt::ControlModifier);
+        openAfter = dialog.isVisible();
+        Keys::press(Qt::Key_Escape);
+    });
+    printMarkedInTwoCopies(*f);
+    f->window().session().setPrintForm(&f->printForm());
+    QVERIFY(seen.shown);
+    QCOMPARE(said, QStringList{QtPrintForm::noPrinterMessage()});
+    QVERIFY(openAfter);
+    QVERIFY(!seen.stillOpen);
+}
+
+// A printer chosen that cannot start: said over the preview, which stays open for another try.
+void PrintTest::previewSaysWhenPrintingFails()
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        QSKIP("this computer has a printer");
+    SIGNED_IN(f);
+    QtPrintForm real;
+    QStringList said;
+    real.setMessenger([&](const QString &text) { said << text; });
+    real.setPrinterChoice([](QPrinter &, QWidget *) { return true; });
+    f->window().session().setPrintForm(&real);
+    PreviewSeen seen;
+    bool openAfter = false;
+    inPreview(seen, [&](QPrintPreviewDialog &dialog, QPrintPreviewWidget &) {
+        Keys::press(Qt::Key_Return);
+        openAfter = dialog.isVisible();
+    });
+    printMarkedInTwoCopies(*f);
+    f->window().session().setPrintForm(&f->printForm());
+    QVERIFY(seen.shown);
+    QCOMPARE(said.size(), 1);
+    QVERIFY2(said.first().startsWith(QStringLiteral("Не удалось начать печать")), qPrintable(said.first()));
+    QVERIFY(openAfter);
 }
 
 void PrintTest::longRunCanBeCancelled()

@@ -2,6 +2,7 @@
 
 #include "store/Database.h"
 #include "store/Schema.h"
+#include "store/SchemaUpgrade.h"
 
 namespace LegacyTables {
 
@@ -22,6 +23,11 @@ void dropColumns(Database &db, const QString &table, const QStringList &columns)
                    .arg(QLatin1String(copyName), kept.join(QLatin1Char(',')), table));
     db.execute(QStringLiteral("drop table %1").arg(table));
     db.execute(QStringLiteral("alter table %1 rename to %2").arg(QLatin1String(copyName), table));
+}
+
+void forgetVersion(Database &db)
+{
+    db.execute(QStringLiteral("drop table if exists %1").arg(QLatin1String(SchemaUpgrade::versionTable)));
 }
 
 } // namespace LegacyTables
