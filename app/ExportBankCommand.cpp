@@ -5,7 +5,6 @@
 #include "store/AppError.h"
 #include "store/Database.h"
 #include "store/DataLink.h"
-#include "store/Installer.h"
 #include "store/OutputPath.h"
 
 #include <QDir>

@@ -394,8 +394,8 @@ void BackupTest::olderBackupBroughtUpToDate()
     QCOMPARE(run(there.folder(), {QStringLiteral("restore"), made.file, QStringLiteral("--yes")}, &output), 0);
     QVERIFY2(output.contains(QStringLiteral("Копия версии 1 приведена к версии %1").arg(SchemaUpgrade::latest())), qPrintable(output));
     QCOMPARE(fileHash(made.file), backupBefore);
-    const int p22 = int(Schema::table(QStringLiteral("PL"))->columns.size()) - 1;
-    QCOMPARE(QLatin1String(Schema::table(QStringLiteral("PL"))->columns.at(p22).name), QLatin1String("P22_KOD"));
+    const TableDef &documents = *Schema::table(QStringLiteral("PL"));
+    const int p22 = int(Schema::column(documents, QStringLiteral("P22_KOD")) - documents.columns.constData());
     for (const QString table : {"PL", "PL_A"}) {
         // Field 22 was not in the old backup: it comes back empty, everything else as it was.
         QStringList expected;

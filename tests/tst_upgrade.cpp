@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -56,12 +57,14 @@ int run(const QString &folder, const QStringList &args, QString *output = nullpt
 // 09 to 12 still listed, and no version table.
 void makeFirstVersion(Database &db, bool withRowKeys = false)
 {
-    for (const QString table : {"PL", "PL_A"})
-        LegacyTables::dropColumns(db, table, {QStringLiteral("P22_KOD")});
-    LegacyTables::dropColumns(db, QStringLiteral("BANK"), {QStringLiteral("OTZYV")});
-    if (!withRowKeys)
-        for (const QString table : {"PARAM", "S_PLAT", "S_POL"})
-            LegacyTables::dropColumns(db, table, {QStringLiteral("RID")});
+    // Every column a later version added, as the first version never had it.
+    QMap<QString, QStringList> later;
+    for (const SchemaUpgrade::Step &step : SchemaUpgrade::steps())
+        for (const auto &[table, column] : step.columns)
+            if (!(withRowKeys && qstrcmp(column, Schema::hiddenKey) == 0))
+                later[QLatin1String(table)] << QLatin1String(column);
+    for (auto it = later.cbegin(); it != later.cend(); ++it)
+        LegacyTables::dropColumns(db, it.key(), it.value());
     if (db.engine() == Engine::PostgreSQL)
         for (const QString table : {"PL", "PL_A"})
             for (const QString column : {"BANK_PL1", "BANK_POL1"})
@@ -213,7 +216,9 @@ void UpgradeTest::everyModeBringsItUpToDate()
     if (args.first() != QLatin1String("import-banks")) {
         QCOMPARE(rowsOf(t.db(), &columns), before);
     }
-    QCOMPARE(run(t.folder(), args, &output), 0);
+    // Run again (the export sends again what it sent the first time): nothing more to upgrade.
+    const QStringList again = args.first() == QLatin1String("export-bank") ? args + QStringList{"--resend"} : args;
+    QCOMPARE(run(t.folder(), again, &output), 0);
     QVERIFY2(!output.contains(QStringLiteral("обновлена")), qPrintable(output));
 }
 
