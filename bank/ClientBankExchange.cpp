@@ -160,14 +160,22 @@ QList<Line> documentLines(const PaymentOrder &order)
 class EncodingCheck
 {
 public:
-    explicit EncodingCheck(const char *encoding) : m_encoder(encoding), m_decoder(encoding) {}
+    explicit EncodingCheck(const char *encoding) : m_encoding(encoding), m_encoder(encoding), m_decoder(encoding) {}
 
     bool holds(const QString &text)
     {
-        m_encoder.resetState();
-        m_decoder.resetState();
         const QByteArray bytes = m_encoder.encode(text);
-        return !m_encoder.hasError() && QString(m_decoder.decode(bytes)) == text;
+        const bool held = !m_encoder.hasError() && QString(m_decoder.decode(bytes)) == text && !m_decoder.hasError();
+        // A converter keeps its error through resetState(): a failed one is made anew, so
+        // that one order's character does not fail every order after it.
+        if (held) {
+            m_encoder.resetState();
+            m_decoder.resetState();
+        } else {
+            m_encoder = QStringEncoder(m_encoding);
+            m_decoder = QStringDecoder(m_encoding);
+        }
+        return held;
     }
 
     // The keys of the lines it cannot hold; the whole document is tried first, as it nearly always passes.
@@ -186,6 +194,7 @@ public:
     }
 
 private:
+    const char *m_encoding;
     QStringEncoder m_encoder;
     QStringDecoder m_decoder;
 };

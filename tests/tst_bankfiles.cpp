@@ -358,6 +358,8 @@ private slots:
     void exportNamesCheckProblems_data();
     void exportNamesCheckProblems();
     void exportRefusesUnheldText();
+    void exportJudgesEachOrder_data();
+    void exportJudgesEachOrder();
     void exportLeavesOutUnpayable_data();
     void exportLeavesOutUnpayable();
     void outputPathRefused_data();
@@ -879,6 +881,55 @@ void BankFilesTest::exportRefusesUnheldText()
     const Exchange e = readExchange(file.readAll(), "UTF-8");
     QCOMPARE(e.documents.size(), 2);
     QCOMPARE(e.documents.at(1).value(QStringLiteral("Получатель1")), QStringLiteral("SIA Rīga"));
+}
+
+void BankFilesTest::exportJudgesEachOrder_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("text"); // holds a character Windows-1251 lacks
+    QTest::addColumn<QString>("key");  // the line the file would carry it in
+    QTest::newRow("rouble sign in the purpose") << "NAZNACH1" << QStringLiteral("Оплата за 1000 ₽") << "НазначениеПлатежа1";
+    QTest::newRow("Latvian name of the recipient") << "NAME_POL1" << QStringLiteral("SIA Rīga") << "Получатель1";
+}
+
+// One order's character leaves out that order alone: each of the others is written, in order.
+void BankFilesTest::exportJudgesEachOrder()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, text);
+    QFETCH(QString, key);
+    DATABASE(t);
+    constexpr int Orders = 98;
+    constexpr int Bad = 50;
+    t->db().transaction();
+    for (int n = 1; n <= Orders; ++n) {
+        QVariantMap order = simpleOrder();
+        order.insert({{"ID", QStringLiteral("D%1").arg(n, 3, 10, QLatin1Char('0'))}, {"NOM", QString::number(n)}});
+        if (n == Bad)
+            order.insert(column, text);
+        t->addDocument(QStringLiteral("PL"), order);
+    }
+    t->db().commit();
+
+    const QString out = QDir(t->folder()).filePath(QStringLiteral("out.txt"));
+    QString errors, output;
+    QCOMPARE(runProgram(t->folder(), {QStringLiteral("export-bank"), out}, &errors, &output), 1);
+    QVERIFY2(output.contains(QStringLiteral("Выгружено документов: %1 из %2").arg(Orders - 1).arg(Orders)), qPrintable(output));
+    const QStringList named = errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(named.size(), 1);
+    QVERIFY2(named.first().contains(QStringLiteral("ID D050")) && named.first().contains(key), qPrintable(named.first()));
+    const Exchange e = readExchange(fileBytes(out), "windows-1251");
+    QVERIFY(e.complete);
+    QStringList numbers;
+    for (const auto &document : e.documents)
+        numbers << document.value(QStringLiteral("Номер"));
+    QStringList expected;
+    for (int n = 1; n <= Orders; ++n)
+        if (n != Bad)
+            expected << QString::number(n);
+    // The file's order is by date, then by the number as text.
+    expected.sort();
+    QCOMPARE(numbers, expected);
 }
 
 void BankFilesTest::exportLeavesOutUnpayable_data()
