@@ -89,6 +89,5 @@ int main(int argc, char **argv)
     QDir::setCurrent(home);
     out << "bench_export " << engineName << ": the same with one order holding a character Windows-1251 lacks: " << badWritten
         << " of " << count << " written in " << badMs << " ms, status " << badStatus << "\n";
-    // Out of the folder before it is removed.
     return status == 0 && written == count && badWritten == count - 1 ? 0 : 1;
 }
