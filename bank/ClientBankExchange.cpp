@@ -2,7 +2,7 @@
 #include "document/CheckOrder.h"
 #include "document/DocumentColumns.h"
 #include "document/PaymentOrder.h"
-#include "money/AmountInWords.h"
+#include "document/UnpayableOrder.h"
 #include "store/AppError.h"
 #include "store/Clock.h"
 #include "store/DataSet.h"
@@ -11,7 +11,6 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-#include <cmath>
 
 namespace {
 
@@ -63,46 +62,6 @@ QString oneLine(QString value)
             c = QLatin1Char(' ');
     }
     return value.trimmed();
-}
-
-// A date the file's dd.mm.yyyy can carry.
-bool writableDate(const QDate &date)
-{
-    return date.isValid() && date.year() >= 1 && date.year() <= 9999;
-}
-
-QString describe(const PaymentOrder &order)
-{
-    return QStringLiteral("документ № %1 от %2 (ID %3)")
-        .arg(order.number.trimmed(), writableDate(order.date) ? order.date.toString(QStringLiteral("dd.MM.yyyy")) : QStringLiteral("?"),
-             order.id);
-}
-
-// Why no bank would take the order's amount or date; empty when one would. `storedDate` is the
-// date column's text, for a date that could not be read.
-QStringList paymentFaults(const PaymentOrder &order, const QString &storedDate)
-{
-    QStringList faults;
-    if (!order.amount) {
-        faults << QStringLiteral("сумма не указана");
-    } else {
-        const double amount = *order.amount;
-        const QString shown = QString::number(amount, 'g', 15);
-        if (!std::isfinite(amount))
-            faults << QStringLiteral("сумма %1 не является числом").arg(shown);
-        else if (amount < 0)
-            faults << QStringLiteral("сумма %1 отрицательна").arg(shown);
-        else if (!AmountHasWords(amount))
-            faults << QStringLiteral("сумма %1 больше 999 999 999 999 999,99").arg(shown);
-        else if (QString::number(amount, 'f', 2) == QLatin1String("0.00"))
-            faults << QStringLiteral("сумма %1 равна нулю в копейках").arg(shown);
-    }
-    if (!writableDate(order.date)) {
-        // A date the engine could not read comes back as none at all.
-        const QString stored = storedDate.trimmed();
-        faults << (stored.isEmpty() ? QStringLiteral("дата не указана или невозможна") : QStringLiteral("дата «%1» невозможна").arg(stored));
-    }
-    return faults;
 }
 
 QList<Line> documentLines(const PaymentOrder &order)
@@ -218,8 +177,8 @@ ClientBankExport WriteClientBankExchange(DataSet &documents, bool utf8)
     for (int row = 0; row < documents.recordCount(); ++row) {
         documents.setRecNo(row);
         const PaymentOrder order = PaymentOrder::fromCurrentRow(documents);
-        const QString who = describe(order);
-        const QStringList faults = paymentFaults(order, documents.text(DocumentColumn::Date));
+        const QString who = OrderName(order);
+        const QStringList faults = UnpayableFaults(order, documents.text(DocumentColumn::Date));
         if (!faults.isEmpty()) {
             result.unwritable << who + QStringLiteral(": не записан, ") + faults.join(QStringLiteral("; "));
             continue;
