@@ -1,6 +1,7 @@
 #include "support/Engines.h"
 #include "support/FailingWrites.h"
 #include "support/LegacyTables.h"
+#include "support/SessionFixture.h"
 #include "support/TempDatabase.h"
 
 #include "app/ExportBankCommand.h"
@@ -8,6 +9,7 @@
 #include "bank/BankDirectoryImport.h"
 #include "bank/BankFileReader.h"
 #include "bank/ClientBankExchange.h"
+#include "editor/UnifiedTaxPayment.h"
 #include "document/PaymentOrder.h"
 #include "store/AppError.h"
 #include "store/BankLookup.h"
@@ -34,7 +36,7 @@
 
 namespace {
 
-// Seven entries: one revoked, one excluded, a treasury one without a correspondent account,
+// Seven entries: one revoked, one excluded, a treasury one with its single treasury account,
 // one repeated BIK, one settlement type TNP does not know.
 const char *const ed807Entries = R"xml(
   <BICDirectoryEntry BIC="044525225">
@@ -71,7 +73,7 @@ const char *const ed807Entries = R"xml(
 
 // BANK after importing it: NEWNUM|NAMEP|KSNP|NNP|TNP|OTZYV, by BIK.
 const QStringList ed807Rows = {
-    "017003983|ОТДЕЛЕНИЕ ТУЛА БАНКА РОССИИ//УФК по Тульской области г Тула||Тула|1|",
+    "017003983|ОТДЕЛЕНИЕ ТУЛА БАНКА РОССИИ//УФК по Тульской области г Тула|40102810445370000059|Тула|1|",
     "044525225|ПАО СБЕРБАНК|30101810400000000225|Москва|1|",
     "044525593|АО \"АЛЬФА-БАНК\"|30101810200000000593|Посёлок с очень длинным н|4|",
     "044525999|КБ 'ОТОЗВАННЫЙ' (АО)|30101810900000000999|Москва|1|V",
@@ -147,7 +149,7 @@ const QList<DbfRecord> dbfRecords = {
 
 // BANK as the installation leaves it.
 const QStringList installedRows = {
-    "017003983|ОТДЕЛЕНИЕ ТУЛА БАНКА РОССИИ//УФК по Тульской области г Тула|40102810445370000059|ТУЛА|1|",
+    "017003983|ОКЦ № 7 ГУ Банка России по ЦФО//УФК по Тульской области, г Тула|40102810445370000059|ТУЛА|1|",
     "044030653|СЕВЕРО-ЗАПАДНЫЙ БАНК ПАО СБЕРБАНК|30101810500000000653|САНКТ-ПЕТЕРБУРГ|1|",
     "044525187|БАНК ВТБ (ПАО)|30101810700000000187|МОСКВА|1|",
     "044525225|ПАО СБЕРБАНК|30101810400000000225|МОСКВА|1|",
@@ -171,7 +173,7 @@ const char *const ed807Changes = R"xml(
 )xml";
 
 const QStringList changedRows = {
-    "017003983|ОТДЕЛЕНИЕ ТУЛА БАНКА РОССИИ//УФК по Тульской области г Тула|40102810445370000059|ТУЛА|1|",
+    "017003983|ОКЦ № 7 ГУ Банка России по ЦФО//УФК по Тульской области, г Тула|40102810445370000059|ТУЛА|1|",
     "044030653|СЕВЕРО-ЗАПАДНЫЙ БАНК ПАО СБЕРБАНК|30101810500000000653|САНКТ-ПЕТЕРБУРГ|1|",
     "044525187|БАНК ВТБ (ПАО)|30101810700000000187|МОСКВА|1|",
     "044525225|ПАО СБЕРБАНК (НОВОЕ)|30101810400000000225|МОСКВА|1|",
@@ -339,6 +341,9 @@ private slots:
     void importsEd807_data();
     void importsEd807();
     void importsBnkseek();
+    void ed807MisdeclaredEncoding_data();
+    void ed807MisdeclaredEncoding();
+    void treasuryAccountReachesTheUnifiedPayment();
     void bnkseekCodePage_data();
     void bnkseekCodePage();
     void brokenFileLeavesDirectory_data();
@@ -440,6 +445,57 @@ void BankFilesTest::importsEd807()
     // The same file again gives the same table.
     QCOMPARE(ImportBanksCommand({path}), 0);
     QCOMPARE(bankRows(*t), ed807Rows);
+}
+
+void BankFilesTest::ed807MisdeclaredEncoding_data()
+{
+    QTest::addColumn<QByteArray>("declared");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("read"); // else refused, BANK as it was
+    QTest::newRow("declared Windows-1251, written in UTF-8") << QByteArray("windows-1251") << QByteArray("UTF-8") << true;
+    QTest::newRow("declared UTF-8, written in Windows-1251") << QByteArray("UTF-8") << QByteArray("windows-1251") << true;
+    QTest::newRow("declared in capitals, written in UTF-8") << QByteArray("WINDOWS-1251") << QByteArray("UTF-8") << true;
+    QTest::newRow("declared UTF-8, written in code page 866") << QByteArray("UTF-8") << QByteArray("IBM866") << false;
+}
+
+// The bytes decide where the declaration plainly misnames them: never a garbled name stored.
+void BankFilesTest::ed807MisdeclaredEncoding()
+{
+    QFETCH(QByteArray, declared);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, read);
+    DATABASE(t);
+    QString text = QString::fromUtf8(ed807("UTF-8"));
+    text.replace(QStringLiteral("encoding=\"UTF-8\""), QStringLiteral("encoding=\"%1\"").arg(QString::fromLatin1(declared)));
+    QStringEncoder encoder(bytes.constData());
+    const QString path = write(*t, QStringLiteral("ED807.xml"), encoder.encode(text));
+    const QStringList before = bankRows(*t);
+    if (!read) {
+        QCOMPARE(ImportBanksCommand({path}), 1);
+        QCOMPARE(bankRows(*t), before);
+        QVERIFY_THROWS_EXCEPTION(AppError, ReadBankFile(path));
+        return;
+    }
+    QCOMPARE(ImportBanksCommand({path}), 0);
+    QCOMPARE(bankRows(*t), ed807Rows);
+}
+
+// After a directory refresh the treasury's BIK keeps its single treasury account, so a new
+// unified tax payment carries field 15.
+void BankFilesTest::treasuryAccountReachesTheUnifiedPayment()
+{
+    SessionFixture f([&](TempDatabase &d) {
+        d.db().execute(QStringLiteral("update BANK set KSNP='' where NEWNUM='017003983'"));
+        const QString path = write(d, QStringLiteral("20261201_ED807_full.xml"), ed807("windows-1251"));
+        QDir::setCurrent(d.folder());
+        QCOMPARE(ImportBanksCommand({path}), 0);
+    });
+    QVERIFY(f.isValid());
+    QCOMPARE(f.data().scalar(QStringLiteral("select KSNP from BANK where NEWNUM='017003983'")).toString(),
+             QStringLiteral("40102810445370000059"));
+    QVERIFY(f.startNew());
+    QCOMPARE(UnifiedTaxPayment::Fill(f.session(), f.recipients(), f.bank()), QString());
+    QCOMPARE(f.session().documents().text(QStringLiteral("K_SBANK_KT")), QStringLiteral("40102810445370000059"));
 }
 
 void BankFilesTest::importsBnkseek()

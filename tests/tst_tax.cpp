@@ -1084,7 +1084,7 @@ void TaxTest::unifiedTaxPaymentInOneChoice()
     const QStringList expected = {"3", number, "01", "18201061201010000510", "0", "0", "0", "0", "0", "", "0", "0",
                                   "7727406020", "770701001", "Казначейство России", "(ФНС России)",
                                   "03100643000000018500", "017003983", "40102810445370000059",
-                                  "ОТДЕЛЕНИЕ ТУЛА БАНКА РОССИИ//УФК по Тульской области г Тула",
+                                  "ОКЦ № 7 ГУ Банка России по ЦФО//УФК по Тульской области, г Тула",
                                   "Единый налоговый платеж"};
     QSqlQuery q = f->data().db().run(QStringLiteral("select NALOG, %1 from PL where %2")
                                          .arg(columns.join(','), newDocument ? QStringLiteral("ID<>'D1'") : QStringLiteral("ID='D1'")));
