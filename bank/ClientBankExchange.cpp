@@ -78,12 +78,13 @@ QList<Line> documentLines(const PaymentOrder &order)
         QStringList names;
         for (Member name : p.names)
             names << text(name);
+        const QString name = names.join(QLatin1Char(' ')).simplified();
         add(side + key("Счет"), text(p.account));
-        add(side, names.join(QLatin1Char(' ')).simplified());
+        add(side, name);
         add(side + key("ИНН"), text(p.inn));
-        for (int n = 1; n <= 4; ++n)
-            if (!names.at(n - 1).isEmpty())
-                add(side + QString::number(n), names.at(n - 1));
+        // Lines 2 to 4 carry an indirect settlement's account, bank and town, never more of the name.
+        if (!name.isEmpty())
+            add(side + key("1"), name);
         add(side + key("РасчСчет"), text(p.account));
         add(side + key("Банк1"), text(p.bank));
         add(side + key("Банк2"), (text(p.type) + QLatin1Char(' ') + text(p.settlement)).trimmed());

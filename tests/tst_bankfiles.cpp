@@ -1,3 +1,4 @@
+#include "support/BankSamples.h"
 #include "support/Engines.h"
 #include "support/FailingWrites.h"
 #include "support/LegacyTables.h"
@@ -357,6 +358,7 @@ private slots:
     void oldDirectoryGetsRevokedColumn();
     void exportRoundTrip_data();
     void exportRoundTrip();
+    void exportReadsBackAsStored();
     void exportChecksDigits();
     void exportAccrualId_data();
     void exportAccrualId();
@@ -774,7 +776,7 @@ void BankFilesTest::exportRoundTrip()
         {"ПлательщикБанк1", "ПАО СБЕРБАНК"}, {"ПлательщикБанк2", "г. МОСКВА"}, {"ПлательщикБИК", "044525225"},
         {"ПлательщикКорсчет", "30101810400000000225"}, {"ПлательщикКПП", "770701001"},
         {"ПолучательСчет", "40702810000000000002"}, {"Получатель", "ООО 'Лютик' филиал"}, {"ПолучательИНН", "7727406020"},
-        {"Получатель1", "ООО 'Лютик'"}, {"Получатель2", "филиал"}, {"ПолучательРасчСчет", "40702810000000000002"},
+        {"Получатель1", "ООО 'Лютик' филиал"}, {"ПолучательРасчСчет", "40702810000000000002"},
         {"ПолучательБанк1", "БАНК ВТБ (ПАО)"}, {"ПолучательБанк2", "г. МОСКВА"}, {"ПолучательБИК", "044525187"},
         {"ПолучательКорсчет", "30101810700000000187"}, {"ПолучательКПП", "772701001"},
         {"ВидПлатежа", "электронно"}, {"ВидОплаты", "01"},
@@ -796,6 +798,112 @@ void BankFilesTest::exportRoundTrip()
                 {"ПоказательОснования", "ТП"}, {"ПоказательПериода", "КВ.04.2026"}, {"ПоказательНомера", "0"},
                 {"ПоказательДаты", "0"}, {"ПоказательТипа", ""}, {"Код", ""}});
     QCOMPARE(e.documents.at(1), tax);
+}
+
+// Every key of an exported order read back by the test's own reader of the format, against the
+// row as the database holds it: what each key means, said once here apart from the program.
+void BankFilesTest::exportReadsBackAsStored()
+{
+    DATABASE(t);
+    t->addDocument(QStringLiteral("PL"), simpleOrder());
+    t->addDocument(QStringLiteral("PL"), taxOrder());
+    QVariantMap unified = BankSamples::taxOrder(QStringLiteral("D3"), QStringLiteral("17"), QDate(2026, 12, 4));
+    unified.insert(QStringLiteral("VID_PLAT"), QStringLiteral("0"));
+    t->addDocument(QStringLiteral("PL"), unified);
+    QVariantMap manyLines = simpleOrder();
+    manyLines.insert({{"ID", "D4"}, {"NOM", "18"}, {"VID_PLAT", "3"}, {"VID_OP", "06"}, {"OCHER_PL", "3"},
+                      {"NAME_PL2", "Московский филиал"}, {"NAME_PL3", "отдел снабжения"}, {"NAME_POL3", "склад № 2"},
+                      {"NAZNACH1", "Оплата по договору 5"}, {"NAZNACH2", "за март"}, {"NAZNACH3", "и апрель"},
+                      {"NAZNACH4", "2026 года"}, {"P22_KOD", "0318209965264512345678901"}});
+    t->addDocument(QStringLiteral("PL"), manyLines);
+    const QString out = QDir(t->folder()).filePath(QStringLiteral("out.txt"));
+    QCOMPARE(ExportBankCommand({out}), 0);
+    const Exchange e = readExchange(fileBytes(out), "windows-1251");
+    QCOMPARE(e.documents.size(), 4);
+
+    QSqlQuery q = t->db().run(QStringLiteral("select * from PL order by DATE, NOM"));
+    const auto joined = [&](std::initializer_list<const char *> columns) {
+        QStringList parts;
+        for (const char *c : columns)
+            if (const QString v = q.value(QLatin1String(c)).toString().trimmed(); !v.isEmpty())
+                parts << v;
+        return parts.join(QLatin1Char(' '));
+    };
+    // A purpose line of its column's whole width runs on into the next without a blank.
+    const auto purpose = [&] {
+        const int widths[] = {50, 50, 50, 40, 30};
+        QString text;
+        bool runsOn = false;
+        for (int n = 1; n <= 5; ++n) {
+            const QString line = q.value(QStringLiteral("NAZNACH%1").arg(n)).toString();
+            if (line.trimmed().isEmpty()) {
+                runsOn = false;
+                continue;
+            }
+            if (!text.isEmpty() && !runsOn)
+                text += QLatin1Char(' ');
+            text += runsOn ? line : line.trimmed();
+            runsOn = line.size() == widths[n - 1];
+        }
+        return text.trimmed();
+    };
+    const QStringList kinds = {"", "электронно", "почтой", "телеграфом"};
+    for (const QMap<QString, QString> &written : e.documents) {
+        QVERIFY(q.next());
+        const auto v = [&](const char *column) { return q.value(QLatin1String(column)).toString(); };
+        const bool tax = q.value(QStringLiteral("NALOG")).toBool();
+        QMap<QString, QString> expected = {
+            {"СекцияДокумент", "Платежное поручение"},
+            {"Номер", v("NOM")},
+            {"Дата", q.value(QStringLiteral("DATE")).toDate().toString(QStringLiteral("dd.MM.yyyy"))},
+            {"Сумма", QString::number(q.value(QStringLiteral("S")).toDouble(), 'f', 2)},
+            {"ВидПлатежа", kinds.value(v("VID_PLAT").toInt())},
+            {"ВидОплаты", v("VID_OP")},
+            {"Очередность", v("OCHER_PL")},
+            {"НазначениеПлатежа", purpose()},
+        };
+        const struct
+        {
+            const char *side, *account, *name[4], *inn, *kpp, *bank, *type, *town, *bik, *correspondent;
+        } sides[] = {
+            {"Плательщик", "SCH_DT", {"NAME_PL1", "NAME_PL2", "NAME_PL3", "NAME_PL4"}, "INN_PL", "KPP_PL", "BANK_PL1", "TNP_PL",
+             "NNP_PL", "MFOBANK_PL", "K_SBANK_DT"},
+            {"Получатель", "SCH_KT", {"NAME_POL1", "NAME_POL2", "NAME_POL3", "NAME_POL4"}, "INN_POL", "KPP_POL", "BANK_POL1",
+             "TNP_POL", "NNP_POL", "MFOBANKPOL", "K_SBANK_KT"},
+        };
+        for (const auto &side : sides) {
+            const QString k = QString::fromUtf8(side.side);
+            const QString name = joined({side.name[0], side.name[1], side.name[2], side.name[3]});
+            expected.insert(k, name);
+            expected.insert(k + QStringLiteral("1"), name);
+            expected.insert(k + QStringLiteral("Счет"), v(side.account));
+            expected.insert(k + QStringLiteral("РасчСчет"), v(side.account));
+            expected.insert(k + QStringLiteral("ИНН"), v(side.inn));
+            expected.insert(k + QStringLiteral("КПП"), v(side.kpp));
+            expected.insert(k + QStringLiteral("Банк1"), v(side.bank));
+            expected.insert(k + QStringLiteral("Банк2"), joined({side.type, side.town}));
+            expected.insert(k + QStringLiteral("БИК"), v(side.bik));
+            expected.insert(k + QStringLiteral("Корсчет"), v(side.correspondent));
+        }
+        for (int n = 1; n <= 5; ++n)
+            if (const QString line = v(qPrintable(QStringLiteral("NAZNACH%1").arg(n))); !line.isEmpty())
+                expected.insert(QStringLiteral("НазначениеПлатежа%1").arg(n), line);
+        if (tax || !v("P22_KOD").isEmpty())
+            expected.insert(QStringLiteral("Код"), v("P22_KOD"));
+        if (tax) {
+            const std::pair<const char *, const char *> fields[] = {
+                {"СтатусСоставителя", "P101_STATU"}, {"ПоказательКБК", "P104_KBK"},   {"ОКАТО", "P105_OKATO"},
+                {"ПоказательОснования", "P106_OSNOV"}, {"ПоказательПериода", "P107_PERIO"}, {"ПоказательНомера", "P108_N_DOC"},
+                {"ПоказательДаты", "P109_D_DOC"},     {"ПоказательТипа", "P110_TIP"}};
+            for (const auto &[k, column] : fields)
+                expected.insert(QString::fromUtf8(k), v(column));
+        }
+        for (const QString &k : written.keys() + expected.keys())
+            QVERIFY2(written.contains(k) && expected.contains(k) && written.value(k) == expected.value(k),
+                     qPrintable(QStringLiteral("№ %1, %2: written «%3», stored «%4»")
+                                    .arg(v("NOM"), k, written.value(k, QStringLiteral("(none)")), expected.value(k, QStringLiteral("(none)")))));
+    }
+    QVERIFY(!q.next());
 }
 
 void BankFilesTest::exportChecksDigits()
