@@ -28,6 +28,9 @@ QString joinedText(const QString &name, const PaymentOrder &order)
     for (const auto &[key, text] : joined)
         if (name == QLatin1String(key))
             return (order.*text)();
+    // Paper writes the year whole; the register and the editor keep dd.mm.yy.
+    if (name == DocumentColumn::Date)
+        return order.date.isValid() ? order.date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
     return order.text(name);
 }
 

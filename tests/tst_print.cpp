@@ -603,7 +603,7 @@ void PrintTest::pdfCommandWithoutDisplay()
     QCOMPARE(PdfWords::pageCount(one), 1);
     bool date = false, inn = false, title = false;
     for (const PdfWords::Word &w : PdfWords::read(one)) {
-        date = date || (w.text == "05.03.07" && qAbs(w.left - (20 + 94.2)) < 1.0);
+        date = date || (w.text == "05.03.2007" && qAbs(w.left - (20 + 94.2)) < 1.0);
         inn = inn || (w.text == "5012345678" && qAbs(w.left - (20 + 10.8)) < 1.0 && qAbs(w.top - (10 + 99.5)) < 1.2);
         title = title || w.text == "0401060";
     }
