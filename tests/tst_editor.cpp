@@ -45,6 +45,11 @@ QWidget *control(WindowFixture &f, const char *name)
     return f.window().editorPage()->control(QString::fromUtf8(name));
 }
 
+QLabel *label(WindowFixture &f, const char *name)
+{
+    return qobject_cast<QLabel *>(control(f, name));
+}
+
 // Presses a key n times on whatever has the focus.
 void pressTimes(Qt::Key key, int n)
 {
@@ -82,6 +87,10 @@ private slots:
     void taxBranchKeepsDetails();
     void autoAdvance_data();
     void autoAdvance();
+    void purposeTypedStaysWhole_data();
+    void purposeTypedStaysWhole();
+    void characterTheBankLacksRefused_data();
+    void characterTheBankLacksRefused();
     void priorityDigitReplacesAndMovesOn();
     void dateForms_data();
     void dateForms();
@@ -587,10 +596,13 @@ void EditorTest::autoAdvance_data()
     QTest::newRow("letters fill a name line but wait") << "dbe_pol1" << QString(30, QChar(u'Ж')) << "dbe_pol1";
     QTest::newRow("a digit at the limit of a name line")
         << "dbe_pol1" << QString(29, QChar(u'Ж')) + QLatin1Char('7') << "DBE_bik";
-    QTest::newRow("a space at the limit of a purpose line")
-        << "DBE_naz1" << QString(49, QChar(u'Ж')) + QLatin1Char(' ') << "DBE_nds";
-    QTest::newRow("fortieth character of the last purpose line")
-        << "DBE_naz4" << QString(39, QChar(u'Ж')) + QLatin1Char('1') << "DBE_nds";
+    // A purpose line goes on by itself only into the next purpose line, and only as typing goes on.
+    QTest::newRow("a space at the limit of a purpose line waits")
+        << "DBE_naz1" << QString(49, QChar(u'Ж')) + QLatin1Char(' ') << "DBE_naz1";
+    QTest::newRow("a character beyond a full purpose line goes on into the next")
+        << "DBE_naz1" << QString(50, QChar(u'Ж')) + QLatin1Char('1') << "DBE_naz2";
+    QTest::newRow("fortieth character of the last purpose line waits")
+        << "DBE_naz4" << QString(39, QChar(u'Ж')) + QLatin1Char('1') << "DBE_naz4";
     QTest::newRow("eighth character of the date") << "edit_date" << "01.02.24" << "l1";
     QTest::newRow("a short date waits") << "edit_date" << "1.2.24" << "edit_date";
 }
@@ -611,6 +623,92 @@ void EditorTest::autoAdvance()
     QCOMPARE(focusName(), field);
     Keys::type(typed);
     QCOMPARE(focusName(), focus);
+}
+
+void EditorTest::purposeTypedStaysWhole_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("lines"); // NAZNACH1 to NAZNACH4 as stored
+    QTest::newRow("60 characters: the word that did not fit moves with it")
+        << "Оплата по счету № 12345 от 01.12.2026 за канцелярские товары"
+        << QStringList{"Оплата по счету № 12345 от 01.12.2026 за", "канцелярские товары", "", ""};
+    QTest::newRow("a blank where the line is full")
+        << "Оплата по договору поставки № 15 от 01.12.2026 ООО Ромашка"
+        << QStringList{"Оплата по договору поставки № 15 от 01.12.2026", "ООО Ромашка", "", ""};
+    QTest::newRow("the line ends in a blank")
+        << "Оплата по договору поставки № 15 от 1.12.2026 ООО Ромашка"
+        << QStringList{"Оплата по договору поставки № 15 от 1.12.2026 ООО", "Ромашка", "", ""};
+    QTest::newRow("one word longer than a line breaks where it is full")
+        << QString(60, QChar(u'Ж')) << QStringList{QString(50, QChar(u'Ж')), QString(10, QChar(u'Ж')), "", ""};
+    QTest::newRow("all four lines full: the last refuses what is beyond it")
+        << QString(191, QChar(u'Ж'))
+        << QStringList{QString(50, QChar(u'Ж')), QString(50, QChar(u'Ж')), QString(50, QChar(u'Ж')), QString(40, QChar(u'Ж'))};
+}
+
+// A purpose typed by keys is stored whole over the purpose lines, and nothing of it lands in the
+// VAT rate or anywhere else.
+void EditorTest::purposeTypedStaysWhole()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, lines);
+    SIGNED_IN(f);
+    QVERIFY(openD1(*f));
+    walkTo(QStringLiteral("DBE_naz1"));
+    QCOMPARE(focusName(), QStringLiteral("DBE_naz1"));
+    Keys::type(typed);
+    QVERIFY2(focusName().startsWith(QLatin1String("DBE_naz")), qPrintable(focusName()));
+    Keys::press(Qt::Key_Return);
+    QCOMPARE(focusName(), QStringLiteral("DBE_nds"));
+    QCOMPARE(box(*f, "DBE_nds")->text(), QStringLiteral("0"));
+    walkTo(QStringLiteral("DBE_vid_oper"));
+    Keys::press(Qt::Key_Return);
+    QCOMPARE(pageName(*f), QStringLiteral("all"));
+    QSqlQuery q = f->data().db().run(
+        QStringLiteral("select NAZNACH1, NAZNACH2, NAZNACH3, NAZNACH4, NDS, OCHER_PL, VID_OP from PL where ID='D1'"));
+    QVERIFY(q.next());
+    for (int n = 0; n < 4; ++n)
+        QCOMPARE(q.value(n).toString(), lines.at(n));
+    QCOMPARE(q.value(4).toString(), QStringLiteral("0"));
+    QCOMPARE(q.value(5).toString(), QStringLiteral("5"));
+    QCOMPARE(q.value(6).toString(), QStringLiteral("01"));
+}
+
+void EditorTest::characterTheBankLacksRefused_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("named"); // the character the message names
+    QTest::newRow("rouble sign in the purpose") << "DBE_naz1" << "NAZNACH1" << "за 1000 ₽ и 5" << "за 1000  и 5" << "₽";
+    QTest::newRow("Latvian letter in a name") << "dbe_pol1" << "NAME_POL1" << "SIA Rīga" << "SIA Rga" << "ī";
+    QTest::newRow("emoji in the purpose") << "DBE_naz1" << "NAZNACH1" << "ок 😀" << "ок " << "😀";
+    QTest::newRow("beyond a full line") << "DBE_naz1" << "NAZNACH1" << QString(50, QChar(u'Ж')) + "₽"
+                                        << QString(50, QChar(u'Ж')) << "₽";
+}
+
+// A character Windows-1251 lacks never enters a box whose text goes to the bank; the page says which.
+void EditorTest::characterTheBankLacksRefused()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, column);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    QFETCH(QString, named);
+    SIGNED_IN(f);
+    QVERIFY(openD1(*f));
+    walkTo(field);
+    QCOMPARE(focusName(), field);
+    Keys::press(Qt::Key_Backspace);
+    Keys::type(typed);
+    QCOMPARE(focusName(), field);
+    QVERIFY2(label(*f, "l_not2")->text().contains(QStringLiteral("«%1»").arg(named)), qPrintable(label(*f, "l_not2")->text()));
+    QCOMPARE(box(*f, qPrintable(field))->text(), stored);
+    walkTo(QStringLiteral("DBE_vid_oper"));
+    // The message goes with the field.
+    QVERIFY(label(*f, "l_not2")->text().isEmpty());
+    Keys::press(Qt::Key_Return);
+    QCOMPARE(f->data().scalar(QStringLiteral("select %1 from PL where ID='D1'").arg(column)).toString(), stored);
 }
 
 void EditorTest::priorityDigitReplacesAndMovesOn()
