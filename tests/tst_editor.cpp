@@ -8,6 +8,7 @@
 #include "editor/RecipientLookup.h"
 #include "editor/EditorPage.h"
 #include "editor/FieldOrder.h"
+#include "widgets/CharacterLimit.h"
 #include "money/AmountInWords.h"
 #include "register/RegisterPage.h"
 #include "store/Clock.h"
@@ -971,22 +972,38 @@ void EditorTest::storedValuesLongerThanTheirBoxesStayWhole()
     QCOMPARE(f->data().scalar(QStringLiteral("select KPP_POL from PL where ID='D1'")).toString(), kpp);
 }
 
+// Typed into a box of 30 characters: `stored` in the editor's name line, whose text goes to the bank
+// and takes no emoji; `limited` in a box with the same limit and no such rule.
 void EditorTest::typingCountsCharacters_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("limited");
     const QString letters29 = QString(29, QChar(u'Ж'));
     const QString emoji = QStringLiteral("\U0001F600");
-    QTest::newRow("an emoji as the 30th character") << letters29 + emoji << letters29 + emoji;
-    QTest::newRow("an emoji past the 30th") << letters29 + QStringLiteral("Ж") + emoji << letters29 + QStringLiteral("Ж");
-    QTest::newRow("letters past the 30th") << QString(33, QChar(u'Д')) << QString(30, QChar(u'Д'));
-    QTest::newRow("emoji only") << QString(emoji).repeated(31) << QString(emoji).repeated(30);
+    QTest::newRow("an emoji as the 30th character") << letters29 + emoji << letters29 << letters29 + emoji;
+    QTest::newRow("an emoji past the 30th") << letters29 + QStringLiteral("Ж") + emoji << letters29 + QStringLiteral("Ж")
+                                            << letters29 + QStringLiteral("Ж");
+    QTest::newRow("letters past the 30th") << QString(33, QChar(u'Д')) << QString(30, QChar(u'Д')) << QString(30, QChar(u'Д'));
+    // None enters: the name stays as it was.
+    QTest::newRow("emoji only") << QString(emoji).repeated(31) << QStringLiteral("ООО Ромашка") << QString(emoji).repeated(30);
 }
 
 // The box's limit counts characters: an emoji is one, and is never split into halves.
 void EditorTest::typingCountsCharacters()
 {
     QFETCH(QString, typed);
+    QFETCH(QString, limited);
+    {
+        QLineEdit plain;
+        CharacterLimit::apply(&plain, 30);
+        plain.show();
+        plain.setFocus();
+        QApplication::setActiveWindow(&plain);
+        QVERIFY(QTest::qWaitForWindowActive(&plain));
+        Keys::type(typed);
+        QCOMPARE(plain.text(), limited);
+    }
     QFETCH(QString, stored);
     SIGNED_IN(f);
     QVERIFY(openD1(*f));
