@@ -10,7 +10,7 @@ namespace UnifiedTaxPayment {
 
 QString Fill(Session &session, DataSet &lookup, DataSet &bankQuery)
 {
-    const QString account = QLatin1String(TreasuryAccount);
+    const QString account = QLatin1String(UnifiedTax::TreasuryAccount);
     lookup.close();
     lookup.setQuery({QStringLiteral("S_POL"), {{QStringLiteral("SCHET"), account}}});
     lookup.open();
@@ -29,11 +29,11 @@ QString Fill(Session &session, DataSet &lookup, DataSet &bankQuery)
     // Fields 105 to 109 and 22 "0", the type empty; the payer's KPP "0" as the unified payment wants.
     for (const TaxField &field : taxFields())
         values.append({QLatin1String(field.column), QLatin1String(TaxNoValue)});
-    values.append({QStringLiteral("P101_STATU"), QLatin1String(PayerStatus)});
-    values.append({QStringLiteral("P104_KBK"), QLatin1String(Kbk)});
+    values.append({QStringLiteral("P101_STATU"), QLatin1String(UnifiedTax::PayerStatus)});
+    values.append({QStringLiteral("P104_KBK"), QLatin1String(UnifiedTax::Kbk)});
     values.append({QStringLiteral("P110_TIP"), QString()});
     values.append({QStringLiteral("KPP_PL"), QLatin1String(TaxNoValue)});
-    values.append({QStringLiteral("NAZNACH1"), QString::fromUtf8(Purpose)});
+    values.append({QStringLiteral("NAZNACH1"), QString::fromUtf8(UnifiedTax::Purpose)});
 
     DataSet &doc = session.documents();
     doc.edit();
