@@ -1,6 +1,7 @@
 #include "app/ExportBankCommand.h"
 
 #include "bank/ClientBankExchange.h"
+#include "document/OrderFacts.h"
 #include "store/AppError.h"
 #include "store/Database.h"
 #include "store/DataLink.h"
@@ -44,7 +45,7 @@ int ExportBankCommand(const QStringList &args)
         if (documents.isEmpty())
             throw AppError(QStringLiteral("Нет выполненных документов для выгрузки; файл не записан"));
 
-        const ClientBankExport result = WriteClientBankExchange(documents, utf8);
+        const ClientBankExport result = WriteClientBankExchange(documents, OrderFacts::load(db, documents), utf8);
         for (const QString &failure : result.checkFailures)
             err << failure << "\n";
         for (const QString &failure : result.unwritable)
@@ -57,7 +58,7 @@ int ExportBankCommand(const QStringList &args)
         SaveExchangeFile(target, out, result.bytes);
         QTextStream(stdout) << "Выгружено документов: " << result.written << " из " << documents.recordCount() << " в " << out << "\n";
         // Documents left out make the run a failure, though the others are written.
-        return result.unwritable.isEmpty() ? 0 : 1;
+        return result.unwritable.isEmpty() && result.checkFailures.isEmpty() ? 0 : 1;
     } catch (const AppError &error) {
         err << error.message() << "\n";
         return 1;

@@ -1,6 +1,7 @@
 #include "bank/ClientBankExchange.h"
 #include "document/CheckOrder.h"
 #include "document/DocumentColumns.h"
+#include "document/OrderFacts.h"
 #include "document/PaymentOrder.h"
 #include "document/UnpayableOrder.h"
 #include "store/AppError.h"
@@ -166,7 +167,7 @@ QString lineText(const Line &line)
 
 } // namespace
 
-ClientBankExport WriteClientBankExchange(DataSet &documents, bool utf8)
+ClientBankExport WriteClientBankExchange(DataSet &documents, const OrderFacts &facts, bool utf8)
 {
     const char *encoding = utf8 ? "UTF-8" : "windows-1251";
     ClientBankExport result;
@@ -184,8 +185,14 @@ ClientBankExport WriteClientBankExchange(DataSet &documents, bool utf8)
             result.unwritable << who + QStringLiteral(": не записан, ") + faults.join(QStringLiteral("; "));
             continue;
         }
-        for (const QString &problem : CheckOrder(order))
-            result.checkFailures << who + QStringLiteral(": ") + problem;
+        // What a bank or the treasury would refuse is not sent: the first problem names it.
+        if (const QStringList problems = CheckOrder(order, facts); !problems.isEmpty()) {
+            QString line = who + QStringLiteral(": не записан, ") + problems.first();
+            if (problems.size() > 1)
+                line += QStringLiteral(" (и ещё ошибок: %1)").arg(problems.size() - 1);
+            result.checkFailures << line;
+            continue;
+        }
         const QList<Line> lines = documentLines(order);
         const QStringList unheld = check.unheld(lines);
         if (!unheld.isEmpty()) {

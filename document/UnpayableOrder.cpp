@@ -14,28 +14,38 @@ bool writableDate(const QDate &date)
 
 } // namespace
 
+QString AmountFault(const PaymentOrder &order)
+{
+    if (!order.amount)
+        return QStringLiteral("сумма не указана");
+    const double amount = *order.amount;
+    const QString shown = QString::number(amount, 'g', 15);
+    if (!std::isfinite(amount))
+        return QStringLiteral("сумма %1 не является числом").arg(shown);
+    if (amount < 0)
+        return QStringLiteral("сумма %1 отрицательна").arg(shown);
+    if (!AmountHasWords(amount))
+        return QStringLiteral("сумма %1 больше 999 999 999 999 999,99").arg(shown);
+    if (QString::number(amount, 'f', 2) == QLatin1String("0.00"))
+        return QStringLiteral("сумма %1 равна нулю в копейках").arg(shown);
+    return {};
+}
+
+QString DateFault(const PaymentOrder &order, const QString &storedDate)
+{
+    if (writableDate(order.date))
+        return {};
+    // A date the engine could not read comes back as none at all.
+    const QString stored = storedDate.trimmed();
+    return stored.isEmpty() ? QStringLiteral("дата не указана или невозможна") : QStringLiteral("дата «%1» невозможна").arg(stored);
+}
+
 QStringList UnpayableFaults(const PaymentOrder &order, const QString &storedDate)
 {
     QStringList faults;
-    if (!order.amount) {
-        faults << QStringLiteral("сумма не указана");
-    } else {
-        const double amount = *order.amount;
-        const QString shown = QString::number(amount, 'g', 15);
-        if (!std::isfinite(amount))
-            faults << QStringLiteral("сумма %1 не является числом").arg(shown);
-        else if (amount < 0)
-            faults << QStringLiteral("сумма %1 отрицательна").arg(shown);
-        else if (!AmountHasWords(amount))
-            faults << QStringLiteral("сумма %1 больше 999 999 999 999 999,99").arg(shown);
-        else if (QString::number(amount, 'f', 2) == QLatin1String("0.00"))
-            faults << QStringLiteral("сумма %1 равна нулю в копейках").arg(shown);
-    }
-    // A date the engine could not read comes back as none at all.
-    if (!writableDate(order.date)) {
-        const QString stored = storedDate.trimmed();
-        faults << (stored.isEmpty() ? QStringLiteral("дата не указана или невозможна") : QStringLiteral("дата «%1» невозможна").arg(stored));
-    }
+    for (const QString &fault : {AmountFault(order), DateFault(order, storedDate)})
+        if (!fault.isEmpty())
+            faults << fault;
     return faults;
 }
 

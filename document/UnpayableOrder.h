@@ -11,6 +11,9 @@ struct PaymentOrder;
 // The bank file and the printout leave such an order out and name it. `storedDate` is the date
 // column's text, for a date the engine could not read.
 QStringList UnpayableFaults(const PaymentOrder &order, const QString &storedDate = {});
+// Each half of it: the amount's fault, the date's; empty when there is none.
+QString AmountFault(const PaymentOrder &order);
+QString DateFault(const PaymentOrder &order, const QString &storedDate = {});
 
 // An order as messages name it: "документ № 15 от 01.12.2026 (ID …)".
 QString OrderName(const PaymentOrder &order);

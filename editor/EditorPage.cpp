@@ -658,7 +658,13 @@ bool EditorPage::handleBank()
 bool EditorPage::leave(bool finished)
 {
     storeFields();
-    if (DocumentEditing::Leave(m_session, finished) == DocumentEditing::Leaving::Closed)
-        emit closed();
+    const QString id = m_session.documents().text(DocumentColumn::Id);
+    if (DocumentEditing::Leave(m_session, finished) != DocumentEditing::Leaving::Closed)
+        return false;
+    // Finished, he learns at once what the bank would refuse, while the order is on the screen.
+    if (finished)
+        if (const QString problems = DocumentEditing::StoredProblems(m_session, id); !problems.isEmpty())
+            m_session.dialogs().message(problems);
+    emit closed();
     return false;
 }

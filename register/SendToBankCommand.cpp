@@ -2,6 +2,7 @@
 
 #include "bank/ClientBankExchange.h"
 #include "document/DocumentColumns.h"
+#include "document/OrderFacts.h"
 #include "register/ShownDocuments.h"
 #include "session/Session.h"
 #include "store/AppError.h"
@@ -67,7 +68,7 @@ void SendToBankCommand(Session &session)
         return;
     }
 
-    const ClientBankExport result = WriteClientBankExchange(documents);
+    const ClientBankExport result = WriteClientBankExchange(documents, OrderFacts::load(session.db(), documents));
     const QStringList problems = result.checkFailures + result.unwritable;
     if (result.written == 0) {
         dialogs.message(problemLines(problems) + QStringLiteral("\n\nНи один документ не записывается; файл не записан"));
@@ -88,7 +89,7 @@ void SendToBankCommand(Session &session)
     const QString target = CheckOutputPath(name, folder, session.db().link());
     SaveExchangeFile(target, name, result.bytes);
     QString done = QStringLiteral("Выгружено документов: %1 в %2").arg(result.written).arg(target);
-    if (!result.unwritable.isEmpty())
-        done += QStringLiteral("\nНе записано документов: %1").arg(result.unwritable.size());
+    if (problems.size() > 0)
+        done += QStringLiteral("\nНе записано документов: %1").arg(problems.size());
     dialogs.message(done);
 }

@@ -234,7 +234,7 @@ static void loadTable(Database &db, const TableDef &table, const QString &path, 
 
 void loadInstallationData(Database &db, const QString &dir)
 {
-    const char *tables[] = {"TNP", "N_PARAM", "NALOG", "VID_PL", "BANK", "PARAM"};
+    const char *tables[] = {"TNP", "N_PARAM", "N_ENP", "NALOG", "VID_PL", "BANK", "PARAM"};
     // Rows every installation carries, added to a table that lacks them: the unified tax payment's recipient.
     const std::pair<const char *, const char *> keptRows[] = {{"S_POL", "SCHET"}};
     db.transaction();

@@ -12,7 +12,7 @@ namespace Installer {
 // The folder with the installation data: code lists, bank sample, the
 // administrator's row.
 QString dataDir();
-// Creates the ten tables and their indexes where they are missing.
+// Creates the tables and their indexes where they are missing.
 void createSchema(Database &db);
 // Loads each code list and the administrator row into its table when that table is empty.
 void loadInstallationData(Database &db, const QString &dataDir);

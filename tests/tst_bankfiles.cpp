@@ -10,6 +10,7 @@
 #include "bank/BankDirectoryImport.h"
 #include "bank/BankFileReader.h"
 #include "bank/ClientBankExchange.h"
+#include "document/OrderFacts.h"
 #include "editor/UnifiedTaxPayment.h"
 #include "document/PaymentOrder.h"
 #include "store/AppError.h"
@@ -917,7 +918,7 @@ void BankFilesTest::exportChecksDigits()
     DataSet documents(t->db());
     documents.setSql(QStringLiteral("select * from PL order by ID"));
     documents.open();
-    const ClientBankExport result = WriteClientBankExchange(documents);
+    const ClientBankExport result = WriteClientBankExchange(documents, OrderFacts::load(t->db(), documents));
     QCOMPARE(result.written, 2);
     QCOMPARE(result.checkFailures.size(), 2);
     for (const QString &failure : result.checkFailures)
@@ -1026,7 +1027,7 @@ void BankFilesTest::exportRefusesUnheldText()
     DataSet documents(t->db());
     documents.setSql(QStringLiteral("select * from PL order by ID"));
     documents.open();
-    const ClientBankExport result = WriteClientBankExchange(documents);
+    const ClientBankExport result = WriteClientBankExchange(documents, OrderFacts::load(t->db(), documents));
     QCOMPARE(result.written, 1);
     QCOMPARE(result.unwritable.size(), 1);
     QVERIFY2(result.unwritable.first().contains(QStringLiteral("ID D6")) && result.unwritable.first().contains(QStringLiteral("Получатель1")),
@@ -1135,7 +1136,7 @@ void BankFilesTest::exportLeavesOutUnpayable()
     DataSet documents(t->db());
     documents.setSql(QStringLiteral("select * from PL order by ID"));
     documents.open();
-    const ClientBankExport result = WriteClientBankExchange(documents);
+    const ClientBankExport result = WriteClientBankExchange(documents, OrderFacts::load(t->db(), documents));
     const QString out = QDir(t->folder()).filePath(QStringLiteral("out.txt"));
     if (!figure.isEmpty()) {
         QCOMPARE(result.written, 2);
