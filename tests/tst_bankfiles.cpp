@@ -272,7 +272,7 @@ QVariantMap taxOrder()
               {"SCH_KT", "03100643000000016600"}, {"BANK_POL1", "ОТДЕЛЕНИЕ ТУЛА БАНКА РОССИИ"}, {"K_SBANK_KT", "40102810445370000059"},
               {"MFOBANKPOL", "017003983"}, {"NNP_POL", "ТУЛА"}, {"NAZNACH1", "Налог на прибыль"}, {"NAZNACH2", ""}, {"NAZNACH5", ""},
               {"P101_STATU", "01"}, {"P104_KBK", "18210101011011000110"}, {"P105_OKATO", "70701000"}, {"P106_OSNOV", "ТП"},
-              {"P107_PERIO", "КВ.04.2026"}, {"P108_N_DOC", "0"}, {"P109_D_DOC", "0"}, {"P110_TIP", ""}});
+              {"P107_PERIO", "КВ.04.2026"}, {"P108_N_DOC", "0"}, {"P109_D_DOC", "0"}, {"P110_TIP", ""}, {"P22_KOD", "0"}});
     return d;
 }
 
@@ -742,10 +742,10 @@ void BankFilesTest::exportRoundTrip()
     t->addDocument(QStringLiteral("PL"), simpleOrder());
     t->addDocument(QStringLiteral("PL"), taxOrder());
     QVariantMap unmarked = simpleOrder();
-    unmarked.insert({{"ID", "D3"}, {"CHEKED", ""}});
+    unmarked.insert({{"ID", "D3"}, {"NOM", "21"}, {"CHEKED", ""}});
     t->addDocument(QStringLiteral("PL"), unmarked);
     QVariantMap open = simpleOrder();
-    open.insert({{"ID", "D4"}, {"PRIZN_DK", "1"}});
+    open.insert({{"ID", "D4"}, {"NOM", "22"}, {"PRIZN_DK", "1"}});
     t->addDocument(QStringLiteral("PL"), open);
 
     const QString out = QDir(t->folder()).filePath(QStringLiteral("out.txt"));
@@ -797,7 +797,7 @@ void BankFilesTest::exportRoundTrip()
                 {"НазначениеПлатежа", "Налог на прибыль"}, {"НазначениеПлатежа1", "Налог на прибыль"},
                 {"СтатусСоставителя", "01"}, {"ПоказательКБК", "18210101011011000110"}, {"ОКАТО", "70701000"},
                 {"ПоказательОснования", "ТП"}, {"ПоказательПериода", "КВ.04.2026"}, {"ПоказательНомера", "0"},
-                {"ПоказательДаты", "0"}, {"ПоказательТипа", ""}, {"Код", ""}});
+                {"ПоказательДаты", "0"}, {"ПоказательТипа", ""}, {"Код", "0"}});
     QCOMPARE(e.documents.at(1), tax);
 }
 
@@ -907,6 +907,7 @@ void BankFilesTest::exportReadsBackAsStored()
     QVERIFY(!q.next());
 }
 
+// An order the check refuses is left out and named with its first problem; the others are written.
 void BankFilesTest::exportChecksDigits()
 {
     DATABASE(t);
@@ -919,18 +920,21 @@ void BankFilesTest::exportChecksDigits()
     documents.setSql(QStringLiteral("select * from PL order by ID"));
     documents.open();
     const ClientBankExport result = WriteClientBankExchange(documents, OrderFacts::load(t->db(), documents));
-    QCOMPARE(result.written, 2);
-    QCOMPARE(result.checkFailures.size(), 2);
-    for (const QString &failure : result.checkFailures)
-        QVERIFY2(failure.contains(QStringLiteral("ID D5")), qPrintable(failure));
-    QVERIFY(result.checkFailures.at(0).contains(QStringLiteral("ИНН 7707083894")));
-    QVERIFY(result.checkFailures.at(1).contains(QStringLiteral("40702810100000000002")));
+    QCOMPARE(result.written, 1);
+    QCOMPARE(result.checkFailures.size(), 1);
+    const QString failure = result.checkFailures.first();
+    QVERIFY2(failure.startsWith(QStringLiteral("документ № 17 от 01.12.2026 (ID D5): не записан, Плательщик: ИНН 7707083894")),
+             qPrintable(failure));
+    QVERIFY2(failure.endsWith(QStringLiteral("(и ещё ошибок: 1)")), qPrintable(failure));
+    QCOMPARE(readExchange(result.bytes, "windows-1251").documents.size(), 1);
+    QCOMPARE(readExchange(result.bytes, "windows-1251").documents.first().value(QStringLiteral("Номер")), QStringLiteral("15"));
 
     const QString out = QDir(t->folder()).filePath(QStringLiteral("out.txt"));
     QCOMPARE(ExportBankCommand({out, QStringLiteral("--id"), QStringLiteral("D1")}), 0);
     QVERIFY(QFile::remove(out));
-    // Without --strict the failures are named and the file is written; with it nothing is.
-    QCOMPARE(ExportBankCommand({out, QStringLiteral("--all")}), 0);
+    // Without --strict the good one is written and the status says one was left out; with it nothing is.
+    QCOMPARE(ExportBankCommand({out, QStringLiteral("--all")}), 1);
+    QCOMPARE(readExchange(fileBytes(out), "windows-1251").documents.size(), 1);
     QVERIFY(QFile::remove(out));
     QCOMPARE(ExportBankCommand({out, QStringLiteral("--all"), QStringLiteral("--strict")}), 1);
     QVERIFY(!QFile::exists(out));
@@ -942,10 +946,10 @@ void BankFilesTest::exportAccrualId_data()
 {
     QTest::addColumn<bool>("tax");
     QTest::addColumn<QString>("stored");  // P22_KOD
-    QTest::addColumn<bool>("line");       // whether a Код= line is written
+    QTest::addColumn<bool>("line");       // whether a Код= line is written; a budget payment without one is not written
     QTest::newRow("budget payment with an accrual id") << true << "18209965264512345678" << true;
     QTest::newRow("budget payment with 0") << true << "0" << true;
-    QTest::newRow("budget payment without one") << true << "" << true;
+    QTest::newRow("budget payment without one") << true << "" << false;
     QTest::newRow("commercial payment with an accrual id") << false << "0318209965264512345678901" << true;
     QTest::newRow("commercial payment without one") << false << "" << false;
 }
@@ -960,6 +964,14 @@ void BankFilesTest::exportAccrualId()
     order.insert(QStringLiteral("P22_KOD"), stored);
     t->addDocument(QStringLiteral("PL"), order);
     const QString out = QDir(t->folder()).filePath(QStringLiteral("out.txt"));
+    if (tax && stored.isEmpty()) {
+        // A bank refuses a budget payment without field 22: it is named and not written.
+        QString errors;
+        QCOMPARE(runProgram(t->folder(), {QStringLiteral("export-bank"), out}, &errors), 1);
+        QVERIFY2(errors.contains(QStringLiteral("(ID D2): не записан, Поле 22 (код, УИН) не заполнено")), qPrintable(errors));
+        QVERIFY(!QFile::exists(out));
+        return;
+    }
     QCOMPARE(ExportBankCommand({out}), 0);
     const QByteArray bytes = fileBytes(out);
     const Exchange e = readExchange(bytes, "windows-1251");
@@ -977,16 +989,15 @@ void BankFilesTest::exportNamesCheckProblems_data()
     QTest::addColumn<QVariantMap>("changes");
     QTest::addColumn<QStringList>("named"); // what the standard error says of document 16
     QTest::newRow("KBK of 19 digits, no accrual id")
-        << QVariantMap{{"P104_KBK", "1821010101101100011"}} << QStringList{"104", "1821010101101100011", "22"};
-    QTest::newRow("period of a month 13")
-        << QVariantMap{{"P107_PERIO", "МС.13.2026"}, {"P22_KOD", "0"}} << QStringList{"107", "МС.13.2026"};
+        << QVariantMap{{"P104_KBK", "1821010101101100011"}, {"P22_KOD", ""}} << QStringList{"104", "1821010101101100011", "и ещё ошибок: 1"};
+    QTest::newRow("period of a month 13") << QVariantMap{{"P107_PERIO", "МС.13.2026"}} << QStringList{"107", "МС.13.2026"};
     QTest::newRow("to a bank account")
-        << QVariantMap{{"SCH_KT", "40702810000000000002"}, {"MFOBANKPOL", "044525187"}, {"K_SBANK_KT", "30101810700000000187"},
-                       {"P22_KOD", "0"}}
-        << QStringList{"03", "40102"};
-    QTest::newRow("priority 7") << QVariantMap{{"OCHER_PL", "7"}, {"P22_KOD", "0"}} << QStringList{"очерёдность", "«7»"};
+        << QVariantMap{{"SCH_KT", "40702810000000000002"}, {"MFOBANKPOL", "044525187"}, {"K_SBANK_KT", "30101810700000000187"}}
+        << QStringList{"03", "и ещё ошибок: 1"};
+    QTest::newRow("priority 7") << QVariantMap{{"OCHER_PL", "7"}} << QStringList{"очерёдность", "«7»"};
 }
 
+// The standard error names the refused order with its first problem; it is left out, the other written.
 void BankFilesTest::exportNamesCheckProblems()
 {
     QFETCH(QVariantMap, changes);
@@ -998,15 +1009,16 @@ void BankFilesTest::exportNamesCheckProblems()
     t->addDocument(QStringLiteral("PL"), tax);
     const QString out = QDir(t->folder()).filePath(QStringLiteral("out.txt"));
     QString errors;
-    QCOMPARE(runProgram(t->folder(), {QStringLiteral("export-bank"), out}, &errors), 0);
-    const QStringList lines = errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QVERIFY2(!lines.isEmpty(), "no problem named");
-    for (const QString &line : lines)
-        QVERIFY2(line.startsWith(QStringLiteral("документ № 16 от 03.12.2026 (ID D2): ")), qPrintable(line));
+    QCOMPARE(runProgram(t->folder(), {QStringLiteral("export-bank"), out}, &errors), 1);
+    const QStringList lines = errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts).filter(QStringLiteral("(ID "));
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().startsWith(QStringLiteral("документ № 16 от 03.12.2026 (ID D2): не записан, ")), qPrintable(lines.first()));
     for (const QString &word : named)
-        QVERIFY2(errors.contains(word), qPrintable(word + QStringLiteral(" not in ") + errors));
-    // Named, still written.
-    QCOMPARE(readExchange(fileBytes(out), "windows-1251").documents.size(), 2);
+        QVERIFY2(lines.first().contains(word), qPrintable(word + QStringLiteral(" not in ") + lines.first()));
+    // Named, left out; the other written.
+    const Exchange written = readExchange(fileBytes(out), "windows-1251");
+    QCOMPARE(written.documents.size(), 1);
+    QCOMPARE(written.documents.first().value(QStringLiteral("Номер")), QStringLiteral("15"));
     QVERIFY(QFile::remove(out));
     QCOMPARE(runProgram(t->folder(), {QStringLiteral("export-bank"), out, QStringLiteral("--strict")}, &errors), 1);
     QVERIFY2(errors.contains(QStringLiteral("ID D2")) && errors.contains(QStringLiteral("--strict")), qPrintable(errors));
@@ -1045,7 +1057,8 @@ void BankFilesTest::exportRefusesUnheldText()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const Exchange e = readExchange(file.readAll(), "UTF-8");
     QCOMPARE(e.documents.size(), 2);
-    QCOMPARE(e.documents.at(1).value(QStringLiteral("Получатель1")), QStringLiteral("SIA Rīga"));
+    // The whole name: line 1 and the name's second line joined.
+    QCOMPARE(e.documents.at(1).value(QStringLiteral("Получатель1")), QStringLiteral("SIA Rīga филиал"));
 }
 
 void BankFilesTest::exportJudgesEachOrder_data()

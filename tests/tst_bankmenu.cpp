@@ -299,7 +299,7 @@ void BankMenuTest::problemsAskedFirst_data()
 {
     QTest::addColumn<bool>("yes");
     QTest::newRow("No writes nothing") << false;
-    QTest::newRow("Yes writes them all") << true;
+    QTest::newRow("Yes writes the others") << true;
 }
 
 void BankMenuTest::problemsAskedFirst()
@@ -340,9 +340,10 @@ void BankMenuTest::problemsAskedFirst()
         QCOMPARE(log.size(), 2);
         QVERIFY(!QFile::exists(path));
     } else {
+        // The refused ones are left out and counted; the four good ones are written.
         QCOMPARE(log.mid(2), (QStringList{"plain:" + sendCaption + "|Имя файла|" + path,
-                                          QStringLiteral("message:Выгружено документов: 16 в %1").arg(path)}));
-        QCOMPARE(readBack(path).sections, 16);
+                                          QStringLiteral("message:Выгружено документов: 4 в %1\nНе записано документов: 12").arg(path)}));
+        QCOMPARE(readBack(path).sections, 4);
     }
     QCOMPARE(focusName(), QStringLiteral("grid_m"));
 }
