@@ -8,6 +8,11 @@
 #include "support/TempDatabase.h"
 
 #include "app/ExportBankCommand.h"
+#include "bank/ClientBankExchange.h"
+#include "document/CheckOrder.h"
+#include "document/OrderFacts.h"
+#include "document/PaymentOrder.h"
+#include "store/DataSet.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -78,6 +83,23 @@ int main(int argc, char **argv)
         << " written to the bank's file in " << ms << " ms (" << QString::number(cpu, 'f', 2)
         << " s of processor time), file " << QFileInfo(file).size() / 1024 << " KiB, peak memory " << peakMb() << " MB ("
         << baseline << " MB before), status " << status << "\n";
+
+    // The check's share: what it knows read once, then every order judged.
+    {
+        DataSet documents(data.db());
+        documents.setSql(ExchangeDocumentsSql(DocumentChoice{}));
+        documents.open();
+        const QVector<PaymentOrder> orders = PaymentOrder::allRows(documents);
+        timer.restart();
+        const OrderFacts facts = OrderFacts::load(data.db(), documents);
+        const qint64 loadMs = timer.elapsed();
+        timer.restart();
+        int refused = 0;
+        for (const PaymentOrder &order : orders)
+            refused += CheckOrder(order, facts).isEmpty() ? 0 : 1;
+        out << "bench_export " << engineName << ": of which the check: what it knows read in " << loadMs << " ms, "
+            << orders.size() << " orders judged in " << timer.elapsed() << " ms, refused " << refused << "\n";
+    }
 
     const QString bad = QStringLiteral("E%1").arg(count / 2, 14, 10, QLatin1Char('0'));
     data.db().run(QStringLiteral("update PL set NAZNACH1=? where ID=?"), {QStringLiteral("Оплата за 1000 ₽"), bad});

@@ -30,6 +30,8 @@ struct Judged
 {
     const PaymentOrder &order;
     const OrderFacts &facts;
+    QString purpose; // the purpose lines joined, as a bank reads them
+    bool unified;    // under the unified tax payment's KBK
 };
 
 // A broken rule's values for its message; nothing while the rule holds.
@@ -337,12 +339,12 @@ Broken numberTooLong(const Judged &j)
 
 Broken purposeMissing(const Judged &j)
 {
-    return j.order.purpose().isEmpty() ? Broken{QStringList()} : std::nullopt;
+    return j.purpose.isEmpty() ? Broken{QStringList()} : std::nullopt;
 }
 
 Broken purposeTooLong(const Judged &j)
 {
-    const int count = characterCount(j.order.purpose());
+    const int count = characterCount(j.purpose);
     return count > MaxPurpose ? Broken{{QString::number(MaxPurpose), QString::number(count)}} : std::nullopt;
 }
 
@@ -529,15 +531,14 @@ const Rule rules[] = {
     problem(O::Every, "Такой же номер, дата и счёт плательщика уже у другого документа: %1; банк не примет оба", duplicate),
 };
 
-bool judges(Orders orders, const PaymentOrder &order)
+bool judges(Orders orders, const Judged &j)
 {
-    const bool unified = order.kbk.trimmed() == QLatin1String(UnifiedTax::Kbk);
     switch (orders) {
     case Orders::Every: return true;
-    case Orders::Simple: return !order.tax;
-    case Orders::Tax: return order.tax;
-    case Orders::Unified: return order.tax && unified;
-    case Orders::OtherTax: return order.tax && !unified;
+    case Orders::Simple: return !j.order.tax;
+    case Orders::Tax: return j.order.tax;
+    case Orders::Unified: return j.order.tax && j.unified;
+    case Orders::OtherTax: return j.order.tax && !j.unified;
     }
     return false;
 }
@@ -570,10 +571,10 @@ QString fieldProblem(const Rule &rule, const QString &value)
 
 QStringList CheckOrder(const PaymentOrder &order, const OrderFacts &facts)
 {
-    const Judged judged{order, facts};
+    const Judged judged{order, facts, order.purpose(), order.kbk.trimmed() == QLatin1String(UnifiedTax::Kbk)};
     QStringList problems;
     for (const Rule &rule : rules) {
-        if (!judges(rule.orders, order))
+        if (!judges(rule.orders, judged))
             continue;
         if (rule.member) {
             const QString value = trimmed(order, rule.member);

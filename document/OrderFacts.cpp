@@ -81,23 +81,55 @@ void readUnifiedRules(Database &db, OrderFacts &facts)
     }
 }
 
-// Every stored order, current and archived, of the dates: a duplicate shares its date.
-void readStoredOrders(Database &db, const QSet<QDate> &dates, OrderFacts &facts)
+// The dates bound in pieces; a duplicate shares its date, so each piece is judged alone.
+QList<QVariantList> datePieces(Database &db, const QSet<QDate> &dates)
 {
     QVariantList all;
     for (const QDate &date : dates)
         if (date.isValid())
             all << db.dialect().toDb(ColumnKind::Date, date);
+    QList<QVariantList> pieces;
+    for (qsizetype from = 0; from < all.size(); from += DatesPerStatement)
+        pieces << all.mid(from, DatesPerStatement);
+    return pieces;
+}
+
+QString marks(const QVariantList &values)
+{
+    QStringList marks;
+    marks.fill(QStringLiteral("?"), values.size());
+    return marks.join(QLatin1Char(','));
+}
+
+// Every stored order, current and archived, that shares its number, date and payer's account
+// with another: the database finds the few shared keys, then only their orders are read.
+void readStoredOrders(Database &db, const QSet<QDate> &dates, OrderFacts &facts)
+{
+    QSet<QString> shared;
+    QVariantList sharedDates;
+    for (const QVariantList &piece : datePieces(db, dates)) {
+        const QString m = marks(piece);
+        QSqlQuery q = db.run(QStringLiteral("select trim(NOM), DATE, trim(SCH_DT) from (select NOM, DATE, SCH_DT from %1 where DATE in (%3) "
+                                            "union all select NOM, DATE, SCH_DT from %2 where DATE in (%3)) d "
+                                            "group by trim(NOM), DATE, trim(SCH_DT) having count(*) > 1")
+                                 .arg(DocumentTable::Current, DocumentTable::Archive, m),
+                             piece + piece);
+        while (q.next()) {
+            shared << OrderFacts::duplicateKey(q.value(0).toString(), q.value(1).toDate(), q.value(2).toString());
+            sharedDates << q.value(1);
+        }
+    }
+    if (shared.isEmpty())
+        return;
     for (const QString &table : {DocumentTable::Current, DocumentTable::Archive}) {
-        for (qsizetype from = 0; from < all.size(); from += DatesPerStatement) {
-            const QVariantList piece = all.mid(from, DatesPerStatement);
-            QStringList marks;
-            marks.fill(QStringLiteral("?"), piece.size());
-            QSqlQuery q = db.run(QStringLiteral("select ID, NOM, DATE, SCH_DT from %1 where DATE in (%2)").arg(table, marks.join(QLatin1Char(','))),
-                                 piece);
+        for (qsizetype from = 0; from < sharedDates.size(); from += DatesPerStatement) {
+            const QVariantList piece = sharedDates.mid(from, DatesPerStatement);
+            QSqlQuery q = db.run(QStringLiteral("select ID, NOM, DATE, SCH_DT from %1 where DATE in (%2)").arg(table, marks(piece)), piece);
             while (q.next()) {
                 const StoredOrder order{q.value(0).toString(), q.value(1).toString().trimmed(), q.value(2).toDate()};
-                facts.stored.insert(OrderFacts::duplicateKey(order.number, order.date, q.value(3).toString()), order);
+                const QString key = OrderFacts::duplicateKey(order.number, order.date, q.value(3).toString());
+                if (shared.contains(key))
+                    facts.stored.insert(key, order);
             }
         }
     }
@@ -123,6 +155,11 @@ OrderFacts OrderFacts::load(Database &db, const QVector<PaymentOrder> &orders)
         biks << order.payerBik.trimmed() << order.recipientBik.trimmed();
         dates << order.date;
     }
+    return load(db, biks, dates);
+}
+
+OrderFacts OrderFacts::load(Database &db, QSet<QString> biks, const QSet<QDate> &dates)
+{
     OrderFacts facts;
     readCodes(db, facts);
     readUnifiedRecipient(db, facts, biks);
@@ -137,14 +174,13 @@ OrderFacts OrderFacts::load(Database &db, const QVector<PaymentOrder> &orders)
 OrderFacts OrderFacts::load(Database &db, DataSet &orders)
 {
     // Only what the look-ups need: the BIKs and the dates.
-    QVector<PaymentOrder> keys;
-    keys.reserve(orders.recordCount());
+    QSet<QString> biks;
+    QSet<QDate> dates;
+    const int payerBik = orders.columnIndex(QStringLiteral("MFOBANK_PL"));
+    const int recipientBik = orders.columnIndex(DocumentColumn::RecipientBik);
     for (orders.first(); !orders.eof(); orders.next()) {
-        PaymentOrder order;
-        order.payerBik = orders.text(QStringLiteral("MFOBANK_PL"));
-        order.recipientBik = orders.text(DocumentColumn::RecipientBik);
-        order.date = orders.value(DocumentColumn::Date).toDate();
-        keys << order;
+        biks << orders.text(payerBik).trimmed() << orders.text(recipientBik).trimmed();
+        dates << orders.value(DocumentColumn::Date).toDate();
     }
-    return load(db, keys);
+    return load(db, biks, dates);
 }

@@ -46,7 +46,7 @@ struct OrderFacts
     QSet<QString> unifiedStatuses;                   // N_ENP "s"
     QStringList unifiedOnly;                         // N_ENP "e": KBKs or their leading digits
     QStringList ownKbk;                              // N_ENP "x"
-    QMultiHash<QString, StoredOrder> stored;         // current and archived, by duplicateKey
+    QMultiHash<QString, StoredOrder> stored;         // current and archived that share their duplicateKey
 
     // Number, date and payer's account: what a bank refuses twice.
     static QString duplicateKey(const QString &number, const QDate &date, const QString &payerAccount);
@@ -56,4 +56,6 @@ struct OrderFacts
     static OrderFacts load(Database &db, const QVector<PaymentOrder> &orders);
     // ... the orders a data set holds; its current row moves.
     static OrderFacts load(Database &db, DataSet &orders);
+    // ... orders of these banks and dates.
+    static OrderFacts load(Database &db, QSet<QString> biks, const QSet<QDate> &dates);
 };
