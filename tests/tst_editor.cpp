@@ -1,3 +1,4 @@
+#include "support/BankSamples.h"
 #include "support/Engines.h"
 #include "support/Keys.h"
 #include "support/SessionFixture.h"
@@ -92,6 +93,8 @@ private slots:
     void purposeTypedStaysWhole();
     void characterTheBankLacksRefused_data();
     void characterTheBankLacksRefused();
+    void finishingNamesEveryFailingRule_data();
+    void finishingNamesEveryFailingRule();
     void priorityDigitReplacesAndMovesOn();
     void dateForms_data();
     void dateForms();
@@ -710,6 +713,50 @@ void EditorTest::characterTheBankLacksRefused()
     QVERIFY(label(*f, "l_not2")->text().isEmpty());
     Keys::press(Qt::Key_Return);
     QCOMPARE(f->data().scalar(QStringLiteral("select %1 from PL where ID='D1'").arg(column)).toString(), stored);
+}
+
+void EditorTest::finishingNamesEveryFailingRule_data()
+{
+    QTest::addColumn<QVariantMap>("changes"); // of an order that passes
+    QTest::addColumn<QStringList>("named");   // the lines of the message; none when it passes
+    QTest::newRow("an order that passes") << QVariantMap{} << QStringList{};
+    QTest::newRow("two rules broken")
+        << QVariantMap{{"OCHER_PL", "7"}, {"INN_PL", "7707083894"}}
+        << QStringList{"Документ № 31 сохранён, но банк его не примет:", "Плательщик: ИНН 7707083894 неверен: не сходятся контрольные цифры",
+                       "Поле 21 (очерёдность) «7» неверно: нужно цифра от 1 до 5"};
+    QTest::newRow("a second order of the same number, date and account")
+        << QVariantMap{{"NOM", "5"}, {"DATE", QDate(2024, 3, 1)}, {"SCH_DT", "40702810200000000001"}}
+        << QStringList{"Документ № 5 сохранён, но банк его не примет:",
+                       "Такой же номер, дата и счёт плательщика уже у другого документа: документ № 5 от 01.03.2024 (ID D1); банк не примет оба"};
+}
+
+// Enter on the last field stores the order as completed, whatever it holds, and says in one
+// message every rule it breaks before the register comes back.
+void EditorTest::finishingNamesEveryFailingRule()
+{
+    QFETCH(QVariantMap, changes);
+    QFETCH(QStringList, named);
+    SIGNED_IN(f, [&](TempDatabase &d) {
+        d.db().run(QStringLiteral("update PL set SCH_DT='40702810200000000001' where ID='D1'"));
+        QVariantMap order = BankSamples::order(QStringLiteral("E1"), QStringLiteral("31"), QDate(2024, 3, 10));
+        order.insert(changes);
+        d.addDocument(QStringLiteral("PL"), order);
+    });
+    QVERIFY(f->window().q1().find(QStringLiteral("ID"), QStringLiteral("E1")));
+    f->window().registerPage()->enter();
+    Keys::press(Qt::Key_Return);
+    QCOMPARE(pageName(*f), QStringLiteral("new"));
+    walkTo(QStringLiteral("DBE_vid_oper"));
+    Keys::press(Qt::Key_Return);
+    QCOMPARE(pageName(*f), QStringLiteral("all"));
+    QCOMPARE(f->data().scalar(QStringLiteral("select PRIZN_DK from PL where ID='E1'")).toString(), QStringLiteral("3"));
+    const QStringList messages = f->dialogs().messages();
+    if (named.isEmpty()) {
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('\n'))));
+        return;
+    }
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().split(QLatin1Char('\n')) == named, qPrintable(messages.first()));
 }
 
 void EditorTest::priorityDigitReplacesAndMovesOn()
