@@ -38,5 +38,6 @@ QString CharacterNotInWindows1251(const QString &text)
 
 QString CharacterNotSentMessage(const QString &character)
 {
-    return QStringLiteral("Символ «%1» не передаётся в банк: его нет в кодировке Windows-1251").arg(character);
+    // Short enough for the editor's message line.
+    return QStringLiteral("Знак «%1» банк не примет").arg(character);
 }
