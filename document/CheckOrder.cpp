@@ -110,14 +110,22 @@ bool isPriority(const QString &text, const OrderFacts &)
     return text.size() == 1 && text.at(0) >= u'1' && text.at(0) <= u'5';
 }
 
+// A code of a list; an installation whose list is empty has no word on the code, and what it
+// does not know it does not refuse.
+bool isListed(const QString &list, const QString &text, const OrderFacts &facts)
+{
+    const QSet<QString> codes = facts.codes.value(list);
+    return codes.isEmpty() ? !text.isEmpty() : codes.contains(text);
+}
+
 bool isListedStatus(const QString &text, const OrderFacts &facts)
 {
-    return facts.codes.value(QStringLiteral("s")).contains(text);
+    return isListed(QStringLiteral("s"), text, facts);
 }
 
 bool isListedBasis(const QString &text, const OrderFacts &facts)
 {
-    return facts.codes.value(QStringLiteral("o")).contains(text);
+    return isListed(QStringLiteral("o"), text, facts);
 }
 
 bool isKbk(const QString &text, const OrderFacts &)
@@ -377,14 +385,15 @@ Broken taxBankNotTreasury(const Judged &j)
 
 Broken unifiedStatus(const Judged &j)
 {
+    // A database made before the unified payment's rules came has none: its statuses are not judged.
     const QString status = j.order.status.trimmed();
-    if (j.facts.unifiedStatuses.contains(status))
+    if (j.facts.unifiedStatuses.isEmpty() || j.facts.unifiedStatuses.contains(status))
         return std::nullopt;
     QStringList allowed = j.facts.unifiedStatuses.values();
     allowed.sort();
     for (QString &s : allowed)
         s = QStringLiteral("«%1»").arg(s);
-    return QStringList{status, allowed.isEmpty() ? QStringLiteral("статус из перечня для ЕНП, а он пуст") : allowed.join(QStringLiteral(" или "))};
+    return QStringList{status, allowed.join(QStringLiteral(" или "))};
 }
 
 Broken unifiedRecipientUnknown(const Judged &j)

@@ -1,4 +1,5 @@
 #include "tax/TaxPanel.h"
+#include "document/BankCharacters.h"
 #include "document/DocumentColumns.h"
 #include "document/TaxFields.h"
 #include "session/Session.h"
@@ -7,6 +8,7 @@
 #include "tax/TaxDetails.h"
 #include "tax/TaxParamName.h"
 #include "tax/TaxPeriodComposer.h"
+#include "widgets/BankTextValidator.h"
 #include "widgets/CharacterLimit.h"
 #include "widgets/DirectoryModel.h"
 #include "widgets/ListKeys.h"
@@ -102,6 +104,10 @@ void TaxPanel::build()
         auto *box = new QLineEdit(m_group);
         box->setObjectName(QString::fromUtf8(b.box));
         CharacterLimit::apply(box, columnWidth(f.column));
+        // The fields go to the bank: a character its file cannot carry never enters.
+        auto *validator = new BankTextValidator(box);
+        box->setValidator(validator);
+        connect(box, &QLineEdit::inputRejected, this, [this, validator] { m_message->setText(CharacterNotSentMessage(validator->refused())); });
         box->setFocusPolicy(Qt::ClickFocus);
         box->installEventFilter(this);
         place(box, QRect(BoxLeft, top, b.boxWidth, BoxHeight));

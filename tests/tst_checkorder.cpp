@@ -117,7 +117,7 @@ OrderFacts installedFacts()
 }
 
 // A change of what is known: revoked=BIK, unknown=BIK, correspondent=BIK:ACCOUNT, no-recipient,
-// stored=NUMBER|yyyy-MM-dd|ACCOUNT|ID.
+// no-unified-rules, no-code-lists, stored=NUMBER|yyyy-MM-dd|ACCOUNT|ID.
 void change(OrderFacts &facts, const QString &what)
 {
     const QString kind = what.section(QLatin1Char('='), 0, 0);
@@ -130,6 +130,12 @@ void change(OrderFacts &facts, const QString &what)
         facts.banks[value.section(QLatin1Char(':'), 0, 0)].correspondent = value.section(QLatin1Char(':'), 1);
     else if (kind == QLatin1String("no-recipient"))
         facts.unifiedRecipient.reset();
+    else if (kind == QLatin1String("no-unified-rules")) {
+        facts.unifiedStatuses.clear();
+        facts.unifiedOnly.clear();
+        facts.ownKbk.clear();
+    } else if (kind == QLatin1String("no-code-lists"))
+        facts.codes.clear();
     else if (kind == QLatin1String("stored")) {
         const QStringList p = value.split(QLatin1Char('|'));
         const QDate date = QDate::fromString(p.at(1), Qt::ISODate);
@@ -282,6 +288,9 @@ void CheckOrderTest::checkOrder_data()
         {"MFOBANKPOL=004525988", "K_SBANK_KT=40102810545370000003", "SCH_KT=03100643000000017300"},
         "ЕНП: счёт получателя «03100643000000017300»", {}, 3);
     bad("ЕНП without the installation's recipient", "enp", {}, "нет получателя ЕНП", {"no-recipient"});
+    // A database made before the rules were data judges no status of the unified payment.
+    good("ЕНП with status 02 where the rules are not in the database", "enp", {"P101_STATU=02"}, {"no-unified-rules"});
+    good("a single tax's KBK where the rules are not in the database", "duty", {"P104_KBK=18210101011011000110"}, {"no-unified-rules"});
     bad("ЕНП with an OKTMO in field 105", "enp", {"P105_OKATO=45383000"}, "Поле 105 (ОКТМО) «45383000» неверно: нужно «0» в ЕНП");
     bad("ЕНП with a basis", "enp", {"P106_OSNOV=ТП"}, "Поле 106 (основание) «ТП»");
     bad("ЕНП with a period", "enp", {"P107_PERIO=МС.03.2026"}, "Поле 107 (налоговый период)");
@@ -315,6 +324,8 @@ void CheckOrderTest::checkOrder_data()
     bad("status off the list", "duty", {"P101_STATU=99"}, "«99»");
     bad("no status", "duty", {"P101_STATU="}, "Поле 101 (статус составителя) не заполнено");
     good("status 13 of a person", "duty", {"P101_STATU=13"});
+    good("any status where the code lists are empty", "duty", {"P101_STATU=77", "P106_OSNOV=ЯЯ"}, {"no-code-lists"});
+    bad("no status where the code lists are empty", "duty", {"P101_STATU="}, "Поле 101 (статус составителя) не заполнено", {"no-code-lists"});
     bad("unknown basis", "duty", {"P106_OSNOV=ХХ"}, "Поле 106 (основание) «ХХ»");
     bad("no basis", "duty", {"P106_OSNOV="}, "Поле 106 (основание) не заполнено");
     good("basis of a demand", "duty", {"P106_OSNOV=ТР", "P107_PERIO=15.03.2026", "P108_N_DOC=1234", "P109_D_DOC=01.03.2026"});

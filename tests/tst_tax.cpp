@@ -132,6 +132,7 @@ private slots:
     void unifiedTaxPaymentInOneChoice_data();
     void unifiedTaxPaymentInOneChoice();
     void unifiedTaxPaymentWithoutItsRecipient();
+    void characterTheBankLacksRefused();
 
 private:
     // Signed in as user 1, whose control P3 is on or off, over a register of one
@@ -1109,6 +1110,23 @@ void TaxTest::unifiedTaxPaymentWithoutItsRecipient()
     QVERIFY(list(*f, QStringLiteral("l2"))->isVisible());
     QVERIFY(!f->window().q1().logical(QStringLiteral("NALOG")));
     QVERIFY(f->window().q1().text(QStringLiteral("SCH_KT")).isEmpty());
+}
+
+// A tax field goes to the bank: a character its file cannot carry never enters, and the panel says which.
+void TaxTest::characterTheBankLacksRefused()
+{
+    SIGNED_IN(f, false);
+    QVERIFY(openPanel(*f, false));
+    Keys::press(Qt::Key_Down);
+    Keys::press(Qt::Key_Return);
+    QCOMPARE(focusName(), QStringLiteral("DBEdit_kbk"));
+    Keys::type(QStringLiteral("1821₽0"));
+    QCOMPARE(box(*f, QStringLiteral("DBEdit_kbk"))->text(), QStringLiteral("18210"));
+    auto *message = qobject_cast<QLabel *>(control(*f, QStringLiteral("l_kod")));
+    QVERIFY(message);
+    QVERIFY2(message->text().contains(QStringLiteral("«₽»")), qPrintable(message->text()));
+    Keys::press(Qt::Key_Return);
+    QCOMPARE(document(*f, QStringLiteral("P104_KBK")), QStringLiteral("18210"));
 }
 
 // ---------------------------------------------------------------------------
