@@ -987,7 +987,6 @@ void TaxTest::accrualIdTakesWhatABankTakes_data()
     QTest::newRow("19 digits") << "1820996524001234567" << enter << false;
     QTest::newRow("21 digits") << "182099652400123456789" << enter << false;
     QTest::newRow("a letter") << "1820996524001234567А" << enter << false;
-    QTest::newRow("full-width digits") << QStringLiteral("１８２０９９６５２４００１２３４５６７８") << enter << false;
     QTest::newRow("empty") << "" << esc << false;
 }
 
@@ -1127,6 +1126,18 @@ void TaxTest::characterTheBankLacksRefused()
     QVERIFY2(message->text().contains(QStringLiteral("«₽»")), qPrintable(message->text()));
     Keys::press(Qt::Key_Return);
     QCOMPARE(document(*f, QStringLiteral("P104_KBK")), QStringLiteral("18210"));
+    // Full-width digits in field 22 never enter it: the box keeps its "0".
+    pressTimes(Qt::Key_Escape, 1);
+    QCOMPARE(focusName(), QStringLiteral("l3"));
+    pressTimes(Qt::Key_Down, 7);
+    Keys::press(Qt::Key_Return);
+    QCOMPARE(focusName(), QStringLiteral("DBEdit_kod"));
+    Keys::type(QStringLiteral("１８２０９９６５２４００１２３４５６７８"));
+    QCOMPARE(box(*f, QStringLiteral("DBEdit_kod"))->text(), QStringLiteral("0"));
+    // The message names the last character refused.
+    QVERIFY2(message->text().contains(QStringLiteral("«８»")), qPrintable(message->text()));
+    Keys::press(Qt::Key_Return);
+    QCOMPARE(document(*f, QStringLiteral("P22_KOD")), QStringLiteral("0"));
 }
 
 // ---------------------------------------------------------------------------
