@@ -58,7 +58,7 @@ int ExportBankCommand(const QStringList &args)
         QTextStream(stdout) << "Выгружено документов: " << sent.file.written << " из " << sent.chosen << " в " << out << "\n"
                             << SentSummary(sent).join(QLatin1Char('\n')) << "\n";
         // Documents left out make the run a failure, though the others are written.
-        return sent.file.unwritable.isEmpty() ? 0 : 1;
+        return sent.file.unwritable.isEmpty() && sent.file.checkFailures.isEmpty() ? 0 : 1;
     } catch (const AppError &error) {
         err << error.message() << "\n";
         return 1;

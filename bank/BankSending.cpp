@@ -2,6 +2,7 @@
 
 #include "document/BankStatus.h"
 #include "document/DocumentColumns.h"
+#include "document/OrderFacts.h"
 #include "store/AppError.h"
 #include "store/Clock.h"
 #include "store/Database.h"
@@ -90,7 +91,7 @@ BankSent SendToBank(Database &db, const BankSending &sending, const QString &pat
     documents.open();
     if (documents.isEmpty())
         return sent;
-    sent.file = WriteClientBankExchange(documents, sending.utf8);
+    sent.file = WriteClientBankExchange(documents, OrderFacts::load(db, documents), sending.utf8);
     if (approve)
         approve(sent.file);
     if (sent.file.written == 0)

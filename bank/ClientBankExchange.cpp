@@ -1,8 +1,9 @@
 #include "bank/ClientBankExchange.h"
 #include "document/CheckOrder.h"
 #include "document/DocumentColumns.h"
+#include "document/OrderFacts.h"
 #include "document/PaymentOrder.h"
-#include "money/AmountInWords.h"
+#include "document/UnpayableOrder.h"
 #include "store/AppError.h"
 #include "store/Clock.h"
 #include "store/DataSet.h"
@@ -11,7 +12,6 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-#include <cmath>
 
 namespace {
 
@@ -60,47 +60,9 @@ QString oneLine(QString value)
     return value.trimmed();
 }
 
-// A date the file's dd.mm.yyyy can carry.
-bool writableDate(const QDate &date)
-{
-    return date.isValid() && date.year() >= 1 && date.year() <= 9999;
-}
+} // namespace
 
-QString describe(const PaymentOrder &order)
-{
-    return QStringLiteral("документ № %1 от %2 (ID %3)")
-        .arg(order.number.trimmed(), writableDate(order.date) ? order.date.toString(QStringLiteral("dd.MM.yyyy")) : QStringLiteral("?"),
-             order.id);
-}
-
-// Why no bank would take the order's amount or date; empty when one would. `storedDate` is the
-// date column's text, for a date that could not be read.
-QStringList paymentFaults(const PaymentOrder &order, const QString &storedDate)
-{
-    QStringList faults;
-    if (!order.amount) {
-        faults << QStringLiteral("сумма не указана");
-    } else {
-        const double amount = *order.amount;
-        const QString shown = QString::number(amount, 'g', 15);
-        if (!std::isfinite(amount))
-            faults << QStringLiteral("сумма %1 не является числом").arg(shown);
-        else if (amount < 0)
-            faults << QStringLiteral("сумма %1 отрицательна").arg(shown);
-        else if (!AmountHasWords(amount))
-            faults << QStringLiteral("сумма %1 больше 999 999 999 999 999,99").arg(shown);
-        else if (QString::number(amount, 'f', 2) == QLatin1String("0.00"))
-            faults << QStringLiteral("сумма %1 равна нулю в копейках").arg(shown);
-    }
-    if (!writableDate(order.date)) {
-        // A date the engine could not read comes back as none at all.
-        const QString stored = storedDate.trimmed();
-        faults << (stored.isEmpty() ? QStringLiteral("дата не указана или невозможна") : QStringLiteral("дата «%1» невозможна").arg(stored));
-    }
-    return faults;
-}
-
-QList<Line> documentLines(const PaymentOrder &order)
+QList<std::pair<QString, QString>> ExchangeLines(const PaymentOrder &order)
 {
     const auto text = [&](F field) { return oneLine(order.text(field)); };
     QList<Line> lines;
@@ -116,12 +78,13 @@ QList<Line> documentLines(const PaymentOrder &order)
         QStringList names;
         for (F name : p.names)
             names << text(name);
+        const QString name = names.join(QLatin1Char(' ')).simplified();
         add(side + key("Счет"), text(p.account));
-        add(side, names.join(QLatin1Char(' ')).simplified());
+        add(side, name);
         put(p.inn);
-        for (int n = 0; n < 4; ++n)
-            if (!names.at(n).isEmpty())
-                add(exportKey(p.names[n]), names.at(n));
+        // Lines 2 to 4 carry an indirect settlement's account, bank and town, never more of the name.
+        if (!name.isEmpty())
+            add(side + key("1"), name);
         put(p.account);
         put(p.bank);
         add(exportKey(p.settlement), (text(p.type) + QLatin1Char(' ') + text(p.settlement)).trimmed());
@@ -153,19 +116,29 @@ QList<Line> documentLines(const PaymentOrder &order)
     return lines;
 }
 
+namespace {
+
 // Whether an encoding holds a text. The encoder puts a substitute for a character it lacks and
 // says nothing: only reading back tells. Made once per file, as opening a codec costs more than a line.
 class EncodingCheck
 {
 public:
-    explicit EncodingCheck(const char *encoding) : m_encoder(encoding), m_decoder(encoding) {}
+    explicit EncodingCheck(const char *encoding) : m_encoding(encoding), m_encoder(encoding), m_decoder(encoding) {}
 
     bool holds(const QString &text)
     {
-        m_encoder.resetState();
-        m_decoder.resetState();
         const QByteArray bytes = m_encoder.encode(text);
-        return !m_encoder.hasError() && QString(m_decoder.decode(bytes)) == text;
+        const bool held = !m_encoder.hasError() && QString(m_decoder.decode(bytes)) == text && !m_decoder.hasError();
+        // A converter keeps its error through resetState(): a failed one is made anew, so
+        // that one order's character does not fail every order after it.
+        if (held) {
+            m_encoder.resetState();
+            m_decoder.resetState();
+        } else {
+            m_encoder = QStringEncoder(m_encoding);
+            m_decoder = QStringDecoder(m_encoding);
+        }
+        return held;
     }
 
     // The keys of the lines it cannot hold; the whole document is tried first, as it nearly always passes.
@@ -184,6 +157,7 @@ public:
     }
 
 private:
+    const char *m_encoding;
     QStringEncoder m_encoder;
     QStringDecoder m_decoder;
 };
@@ -195,7 +169,7 @@ QString lineText(const Line &line)
 
 } // namespace
 
-ClientBankExport WriteClientBankExchange(DataSet &documents, bool utf8)
+ClientBankExport WriteClientBankExchange(DataSet &documents, const OrderFacts &facts, bool utf8)
 {
     const char *encoding = utf8 ? "UTF-8" : "windows-1251";
     ClientBankExport result;
@@ -208,17 +182,22 @@ ClientBankExport WriteClientBankExchange(DataSet &documents, bool utf8)
     for (int row = 0; row < documents.recordCount(); ++row) {
         documents.setRecNo(row);
         const PaymentOrder order = reader.read();
-        const QString who = describe(order);
-        const QStringList faults = paymentFaults(order, documents.text(DocumentColumn::Date));
+        const QString who = OrderName(order);
+        const QStringList faults = UnpayableFaults(order, documents.text(DocumentColumn::Date));
         if (!faults.isEmpty()) {
             result.unwritable << who + QStringLiteral(": не записан, ") + faults.join(QStringLiteral("; "));
             continue;
         }
-        const QStringList problems = CheckOrder(order);
-        for (const QString &problem : problems)
-            result.checkFailures << who + QStringLiteral(": ") + problem;
-        result.failedCheck += problems.isEmpty() ? 0 : 1;
-        const QList<Line> lines = documentLines(order);
+        // What a bank or the treasury would refuse is not sent: the first problem names it.
+        if (const QStringList problems = CheckOrder(order, facts); !problems.isEmpty()) {
+            QString line = who + QStringLiteral(": не записан, ") + problems.first();
+            if (problems.size() > 1)
+                line += QStringLiteral(" (и ещё ошибок: %1)").arg(problems.size() - 1);
+            result.checkFailures << line;
+            ++result.failedCheck;
+            continue;
+        }
+        const QList<Line> lines = ExchangeLines(order);
         const QStringList unheld = check.unheld(lines);
         if (!unheld.isEmpty()) {
             result.unwritable << who + QStringLiteral(": в кодировке %1 не записывается текст полей %2")

@@ -1,6 +1,9 @@
 #include "editor/DocumentEditing.h"
+#include "document/CheckOrder.h"
 #include "document/DocumentColumns.h"
 #include "document/DocumentState.h"
+#include "document/OrderFacts.h"
+#include "document/PaymentOrder.h"
 #include "document/TaxFields.h"
 #include "document/UserSettings.h"
 #include "editor/AmountEntry.h"
@@ -97,6 +100,21 @@ Leaving Leave(Session &session, bool finished)
         return Leaving::Stays;
     }
     return Leaving::Closed;
+}
+
+QString StoredProblems(Session &session, const QString &id)
+{
+    DataSet stored(session.db());
+    stored.setQuery({session.documentTable(), {{DocumentColumn::Id, id}}});
+    stored.open();
+    if (stored.isEmpty())
+        return {};
+    stored.first();
+    const PaymentOrder order = PaymentOrder::fromCurrentRow(stored);
+    const QStringList problems = CheckOrder(order, OrderFacts::load(session.db(), QVector<PaymentOrder>{order}));
+    if (problems.isEmpty())
+        return {};
+    return QStringLiteral("Документ № %1 сохранён, но банк его не примет:\n").arg(order.number.trimmed()) + problems.join(QLatin1Char('\n'));
 }
 
 } // namespace DocumentEditing

@@ -10,7 +10,7 @@ namespace UnifiedTaxPayment {
 
 QString Fill(Session &session, DataSet &lookup, DataSet &bankQuery)
 {
-    const QString account = QLatin1String(TreasuryAccount);
+    const QString account = QLatin1String(UnifiedTax::TreasuryAccount);
     lookup.close();
     lookup.setQuery({QStringLiteral("S_POL"), {{QStringLiteral("SCHET"), account}}});
     lookup.open();
@@ -29,11 +29,11 @@ QString Fill(Session &session, DataSet &lookup, DataSet &bankQuery)
     for (const TaxField &field : taxFields())
         values.append({QLatin1String(field.column), QLatin1String(TaxNoValue)});
     using F = DocumentField;
-    values.append({columnName(F::status), QLatin1String(PayerStatus)});
-    values.append({columnName(F::kbk), QLatin1String(Kbk)});
+    values.append({columnName(F::status), QLatin1String(UnifiedTax::PayerStatus)});
+    values.append({columnName(F::kbk), QLatin1String(UnifiedTax::Kbk)});
     values.append({columnName(F::paymentType), QString()});
     values.append({columnName(F::payerKpp), QLatin1String(TaxNoValue)});
-    values.append({columnName(F::purpose1), QString::fromUtf8(Purpose)});
+    values.append({columnName(F::purpose1), QString::fromUtf8(UnifiedTax::Purpose)});
 
     DataSet &doc = session.documents();
     doc.edit();

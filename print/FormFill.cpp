@@ -107,6 +107,14 @@ QString paymentKindText(const QString &vidPlat)
     return ok && kind > 0 && kind < names.size() ? names.at(kind) : QString();
 }
 
+// Paper writes the year whole; the register and the editor keep dd.mm.yy.
+QString paperText(const PaymentOrder &document, DocumentField field)
+{
+    if (field == F::date)
+        return document.date.isValid() ? document.date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+    return document.text(field);
+}
+
 QString composed(const QList<Piece> &pieces, const PaymentOrder &document)
 {
     QString text;
@@ -114,7 +122,7 @@ QString composed(const QList<Piece> &pieces, const PaymentOrder &document)
         if (const auto *words = std::get_if<QString>(&piece))
             text += *words;
         else if (const auto *field = std::get_if<DocumentField>(&piece))
-            text += document.text(*field);
+            text += paperText(document, *field);
         else
             text += (document.*std::get<Joined>(piece))();
     }

@@ -2,6 +2,7 @@
 
 #include "bank/BankSending.h"
 #include "document/DocumentColumns.h"
+#include "document/OrderFacts.h"
 #include "register/ListedDocuments.h"
 #include "register/ShownDocuments.h"
 #include "session/Session.h"
@@ -90,7 +91,7 @@ void SendToBankCommand(Session &session)
         return;
     }
 
-    const ClientBankExport result = WriteClientBankExchange(documents);
+    const ClientBankExport result = WriteClientBankExchange(documents, OrderFacts::load(session.db(), documents));
     const QStringList problems = result.checkFailures + result.unwritable;
     if (result.written == 0) {
         dialogs.message(problemLines(problems) + QStringLiteral("\n\nНи один документ не записывается; файл не записан"));

@@ -126,7 +126,7 @@ qint64 countRows(Database &db, const QString &table)
     return count.next() ? count.value(0).toLongLong() : 0;
 }
 
-// The copy of a SQLite file keeps the ten tables and the version; other tables, views and
+// The copy of a SQLite file keeps the program's tables and the version; other tables, views and
 // triggers are not the program's data.
 void keepOnlyOurTables(Database &file)
 {

@@ -17,7 +17,7 @@ struct BackupSummary
     BackupFile::Info info;
 };
 
-// Writes every row of the ten tables, every column they hold, and the schema's version to one
+// Writes every row of the program's tables, every column they hold, and the schema's version to one
 // SQLite file, read in one snapshot so that others may go on working. The output guard applies
 // (never the database, its journal, sql.udl); the file is written beside the target under
 // another name and put in place only when whole. Throws AppError; nothing is left of a failure.
@@ -44,7 +44,7 @@ QString LockedMessage(const QStringList &locked);
 // checks it whole: not a backup, cut short, a newer version, or the database itself are refused.
 BackupFile::Info ReadBackupInfo(Database &db, const QString &path);
 
-// Replaces every row of the ten tables of the database with the backup's, in one transaction.
+// Replaces every row of the program's tables of the database with the backup's, in one transaction.
 // The backup is checked whole first (not a backup, cut short, a newer version: nothing changes);
 // an older one is brought up to date on a copy. Refuses while a document is open in an editor
 // unless `force`. Throws AppError; the database is then as it was.

@@ -9,7 +9,7 @@
 class Database;
 class SqlDialect;
 
-// A backup is one SQLite file, whatever engine it came from: the ten tables with every
+// A backup is one SQLite file, whatever engine it came from: the program's tables with every
 // column they held, the version table, and a table of what it is and how many rows each
 // table had, so that a file cut short is told from a whole one.
 namespace BackupFile {
@@ -30,7 +30,7 @@ struct Info
 // "документов N (в архиве M), пользователей ..., плательщиков ..., получателей ..., банков ...".
 QString describe(const Info &info);
 
-// The digest of the ten tables' values as the open file holds them, whatever their row order.
+// The digest of the values of the program's tables as the open file holds them, whatever their row order.
 QString contentDigest(Database &file);
 
 // Writes what the backup is, its version and its row counts into the open file.

@@ -13,10 +13,10 @@
     X(number, "NOM", Text, 7, true, "Номер")                                                  \
     X(date, "DATE", Date, 0, true, "Дата")                                                    \
     X(amount, "S", Number, 0, true, "Сумма") /* none while no amount is entered */           \
-    X(payerName1, "NAME_PL1", Text, 40, true, "Плательщик1")                                  \
-    X(payerName2, "NAME_PL2", Text, 40, true, "Плательщик2")                                  \
-    X(payerName3, "NAME_PL3", Text, 40, true, "Плательщик3")                                  \
-    X(payerName4, "NAME_PL4", Text, 40, true, "Плательщик4")                                  \
+    X(payerName1, "NAME_PL1", Text, 40, true, "")                                  \
+    X(payerName2, "NAME_PL2", Text, 40, true, "")                                  \
+    X(payerName3, "NAME_PL3", Text, 40, true, "")                                  \
+    X(payerName4, "NAME_PL4", Text, 40, true, "")                                  \
     X(payerInn, "INN_PL", Text, 12, true, "ПлательщикИНН")                                    \
     X(payerAccount, "SCH_DT", Text, 20, true, "ПлательщикРасчСчет")                           \
     X(payerKpp, "KPP_PL", Text, 10, true, "ПлательщикКПП")                                    \
@@ -25,10 +25,10 @@
     X(payerBik, "MFOBANK_PL", Text, 9, true, "ПлательщикБИК")                                 \
     X(payerSettlementType, "TNP_PL", Text, 5, false, "ПлательщикБанк2")                       \
     X(payerSettlement, "NNP_PL", Text, 25, true, "ПлательщикБанк2")                           \
-    X(recipientName1, "NAME_POL1", Text, 30, true, "Получатель1")                             \
-    X(recipientName2, "NAME_POL2", Text, 30, true, "Получатель2")                             \
-    X(recipientName3, "NAME_POL3", Text, 30, true, "Получатель3")                             \
-    X(recipientName4, "NAME_POL4", Text, 30, true, "Получатель4")                             \
+    X(recipientName1, "NAME_POL1", Text, 30, true, "")                             \
+    X(recipientName2, "NAME_POL2", Text, 30, true, "")                             \
+    X(recipientName3, "NAME_POL3", Text, 30, true, "")                             \
+    X(recipientName4, "NAME_POL4", Text, 30, true, "")                             \
     X(recipientInn, "INN_POL", Text, 12, true, "ПолучательИНН")                               \
     X(recipientAccount, "SCH_KT", Text, 20, true, "ПолучательРасчСчет")                       \
     X(recipientKpp, "KPP_POL", Text, 10, true, "ПолучательКПП")                               \

@@ -98,18 +98,38 @@ void dropRetiredCodes(Database &db)
            {QStringLiteral("s"), QStringLiteral("09"), QStringLiteral("10"), QStringLiteral("11"), QStringLiteral("12")});
 }
 
+void loadIntoEmptyTable(Database &db, const QString &dir, const char *name)
+{
+    QSqlQuery count = db.run(QStringLiteral("select count(*) from %1").arg(QLatin1String(name)));
+    if (count.next() && count.value(0).toLongLong() > 0)
+        return;
+    loadTable(db, *Schema::table(QLatin1String(name)), QDir(dir).filePath(QLatin1String(name) + QStringLiteral(".tsv")));
+}
+
+void renewTreasuryRequisites(Database &db)
+{
+    struct Renamed
+    {
+        const char *table, *key, *keyValue, *column, *before, *after;
+    };
+    // The Treasury renamed its Tula office's bank on 27 October 2025; a name a user or an import gave stays.
+    const Renamed renamed[] = {
+        {"BANK", "NEWNUM", "017003983", "NAMEP", "ОТДЕЛЕНИЕ ТУЛА БАНКА РОССИИ//УФК по Тульской области г Тула",
+         "ОКЦ № 7 ГУ Банка России по ЦФО//УФК по Тульской области, г Тула"},
+    };
+    for (const Renamed &r : renamed)
+        db.run(QStringLiteral("update %1 set %2=? where %3=? and %2=?")
+                   .arg(QLatin1String(r.table), QLatin1String(r.column), QLatin1String(r.key)),
+               {QString::fromUtf8(r.after), QLatin1String(r.keyValue), QString::fromUtf8(r.before)});
+}
+
 void loadInstallationData(Database &db, const QString &dir)
 {
-    const char *tables[] = {"TNP", "N_PARAM", "NALOG", "VID_PL", "BANK", "PARAM"};
+    const char *tables[] = {"TNP", "N_PARAM", "N_ENP", "NALOG", "VID_PL", "BANK", "PARAM"};
     db.transaction();
     try {
-        for (const char *name : tables) {
-            QSqlQuery count = db.run(QStringLiteral("select count(*) from %1").arg(QLatin1String(name)));
-            if (count.next() && count.value(0).toLongLong() > 0)
-                continue;
-            loadTable(db, *Schema::table(QLatin1String(name)),
-                      QDir(dir).filePath(QLatin1String(name) + QStringLiteral(".tsv")));
-        }
+        for (const char *name : tables)
+            loadIntoEmptyTable(db, dir, name);
         addKeptRows(db, dir);
         dropRetiredCodes(db);
         db.commit();

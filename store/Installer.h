@@ -20,6 +20,10 @@ SchemaUpgrade::Outcome createSchema(Database &db);
 // Loads each code list and the administrator row into its table when that table is empty,
 // then the rows below.
 void loadInstallationData(Database &db, const QString &dataDir);
+// Loads the table from its file in the installation data when the table is empty.
+void loadIntoEmptyTable(Database &db, const QString &dataDir, const char *table);
+// The treasury's requisites that changed since a database was made, where it still holds the old ones.
+void renewTreasuryRequisites(Database &db);
 // Rows every installation carries, added where the table lacks them.
 void addKeptRows(Database &db, const QString &dataDir);
 // Codes the lists offer no more.

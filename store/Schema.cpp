@@ -50,6 +50,9 @@ QList<TableDef> buildTables()
         {"N_PARAM", {{"TIP", K::Text, 1}, {"KOD", K::Text, 2}, {"NAME", K::Text, 100}}, nullptr, false},
         {"NALOG", {{"KOD", K::Logical, 0}, {"NAME", K::Text, 20}}, nullptr, false},
         {"VID_PL", {{"KOD", K::Text, 1}, {"NAME", K::Text, 20}}, nullptr, false},
+        // The unified tax payment's rules: "s" a status it takes, "e" a KBK (or its leading digits)
+        // of a payment made only within it, "x" one still paid under its own KBK to its recipient.
+        {"N_ENP", {{"TIP", K::Text, 1}, {"KOD", K::Text, 20}, {"NAME", K::Text, 100}}, nullptr, false},
     };
 }
 

@@ -34,6 +34,14 @@ void earlyAdditions(Database &db)
     Installer::dropRetiredCodes(db);
 }
 
+// The unified tax payment's rules and the treasury's bank under its name of late 2025.
+void unifiedPaymentRules(Database &db)
+{
+    TableMend::bringTablesToList(db);
+    Installer::loadIntoEmptyTable(db, Installer::dataDir(), "N_ENP");
+    Installer::renewTreasuryRequisites(db);
+}
+
 // -1 without the version table or its row.
 int recordedVersion(Database &db)
 {
@@ -173,6 +181,9 @@ const QList<Step> &steps()
         {3, "отметки отправки в банк и оплаты по выписке (SENT_AT, PAID_ON) в PL и PL_A",
          {{"PL", "SENT_AT"}, {"PL", "PAID_ON"}, {"PL_A", "SENT_AT"}, {"PL_A", "PAID_ON"}},
          TableMend::bringTablesToList},
+        {4, "правила единого налогового платежа (N_ENP), новое название банка казначейства (БИК 017003983)",
+         {{"N_ENP", "KOD"}},
+         unifiedPaymentRules},
     };
     return all;
 }

@@ -329,7 +329,7 @@ void BankMenuTest::problemsAskedFirst_data()
 {
     QTest::addColumn<bool>("yes");
     QTest::newRow("No writes nothing") << false;
-    QTest::newRow("Yes writes them all") << true;
+    QTest::newRow("Yes writes the others") << true;
 }
 
 void BankMenuTest::problemsAskedFirst()
@@ -371,8 +371,9 @@ void BankMenuTest::problemsAskedFirst()
         QVERIFY(!QFile::exists(path));
         QCOMPARE(sentNumbers(f->data()), QStringList());
     } else {
-        QCOMPARE(log.mid(2), (QStringList{"plain:" + sendCaption + "|Имя файла|" + path, sentMessage(16, path, 12)}));
-        QCOMPARE(readBack(path).sections, 16);
+        // The refused ones are left out and counted; the four good ones are written.
+        QCOMPARE(log.mid(2), (QStringList{"plain:" + sendCaption + "|Имя файла|" + path, sentMessage(4, path, 12)}));
+        QCOMPARE(readBack(path).sections, 4);
     }
     QCOMPARE(focusName(), QStringLiteral("grid_m"));
 }

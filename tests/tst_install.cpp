@@ -2,10 +2,12 @@
 #include "support/LegacyTables.h"
 #include "support/PgCluster.h"
 #include "support/TableDigest.h"
+#include "support/TempDatabase.h"
 
 #include "store/Database.h"
 #include "store/DataLink.h"
 #include "store/DataSet.h"
+#include "setup/DemoData.h"
 #include "store/Schema.h"
 
 #include <QFile>
@@ -24,6 +26,7 @@ private slots:
     void initTestCase_data();
     void initPreparesFolder();
     void demoHasSomethingToShow();
+    void demoVatFollowsTheRate();
     void repeatedInitKeepsData();
     void unusableFolderFails();
     void initMendsTablesMadeByAnotherTool();
@@ -150,6 +153,37 @@ void InstallTest::demoHasSomethingToShow()
     QCOMPARE(count(dir.path(), QStringLiteral("select count(distinct ID) from (select ID from PL union all "
                                               "select ID from PL_A) ids where ID<>''")),
              current + archived);
+}
+
+// The demo's orders of 2026 carry the general rate of 22%, the earlier ones 20%, and each VAT
+// line says the rate and the VAT its amount holds.
+void InstallTest::demoVatFollowsTheRate()
+{
+    TempDatabase::Options options;
+    options.engine = Engines::current();
+    options.documents = 0;
+    TempDatabase t(options);
+    QVERIFY2(t.isValid(), qPrintable(t.reason()));
+    DemoData::Options demo;
+    demo.documents = 300;
+    demo.until = QDate(2026, 6, 30);
+    DemoData::add(t.db(), demo);
+    QSqlQuery q = t.db().run(QStringLiteral("select DATE, S, NDS, NAZNACH5 from PL where NDS<>'0' "
+                                            "union all select DATE, S, NDS, NAZNACH5 from PL_A where NDS<>'0'"));
+    int before = 0, since = 0;
+    while (q.next()) {
+        const QDate date = q.value(0).toDate();
+        const double amount = q.value(1).toDouble();
+        const QString rate = date.year() >= 2026 ? QStringLiteral("22") : QStringLiteral("20");
+        (date.year() >= 2026 ? since : before) += 1;
+        QCOMPARE(q.value(2).toString(), rate);
+        // In kopecks, exactly: amount × rate / (100 + rate), a half rounded up.
+        const qint64 kopecks = qRound64(amount * 100);
+        const qint64 vat = (2 * kopecks * rate.toInt() + 100 + rate.toInt()) / (2 * (100 + rate.toInt()));
+        QCOMPARE(q.value(3).toString(), QStringLiteral("НДС %1% %2-%3.").arg(rate).arg(vat / 100).arg(vat % 100, 2, 10, QLatin1Char('0')));
+    }
+    QVERIFY(before > 10);
+    QVERIFY(since > 10);
 }
 
 void InstallTest::repeatedInitKeepsData()

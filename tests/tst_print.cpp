@@ -125,7 +125,10 @@ private slots:
     void everyColumnFromTheDatabase();
     void pdfCommandWithoutDisplay();
     void pdfCommandRefusesWrongCopies();
+    void pdfCommandRefusesUnprintableDocument_data();
     void pdfCommandRefusesUnprintableDocument();
+    void printRunLeavesOutUnpayable_data();
+    void printRunLeavesOutUnpayable();
 
 private:
     std::unique_ptr<WindowFixture> signedIn(const QString &password = QStringLiteral("1"));
@@ -836,7 +839,7 @@ void PrintTest::pdfCommandWithoutDisplay()
     QCOMPARE(PdfWords::pageCount(one), 1);
     bool date = false, inn = false, title = false;
     for (const PdfWords::Word &w : PdfWords::read(one)) {
-        date = date || (w.text == "05.03.07" && qAbs(w.left - (20 + 94.2)) < 1.0);
+        date = date || (w.text == "05.03.2007" && qAbs(w.left - (20 + 94.2)) < 1.0);
         inn = inn || (w.text == "5012345678" && qAbs(w.left - (20 + 10.8)) < 1.0 && qAbs(w.top - (10 + 99.5)) < 1.2);
         title = title || w.text == "0401060";
     }
@@ -862,23 +865,95 @@ void PrintTest::pdfCommandRefusesWrongCopies()
     QCOMPARE(PdfWords::pageCount(out), 1);
 }
 
+// What no bank takes as a payment: a column of C2 and its stored text (empty for NULL).
+void addUnpayableRows()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("sqliteOnly"); // a date PostgreSQL's date column cannot hold
+    QTest::addColumn<QString>("named");   // what the refusal says
+    QTest::newRow("amount not a number") << "S" << "nan" << false << "не является числом";
+    QTest::newRow("negative amount") << "S" << "-5" << false << "отрицательна";
+    QTest::newRow("zero amount") << "S" << "0" << false << "равна нулю";
+    QTest::newRow("amount beyond the words") << "S" << "1000000000000000" << false << "больше 999 999 999 999 999,99";
+    QTest::newRow("no amount") << "S" << "" << false << "сумма не указана";
+    QTest::newRow("no date") << "DATE" << "" << false << "дата";
+    QTest::newRow("impossible date") << "DATE" << "2024-02-30" << true << "дата";
+}
+
+void PrintTest::pdfCommandRefusesUnprintableDocument_data()
+{
+    addUnpayableRows();
+}
+
+// The document is named and left out; the others are printed, and the status says not all were.
 void PrintTest::pdfCommandRefusesUnprintableDocument()
 {
+    QFETCH(QString, column);
+    QFETCH(QString, stored);
+    QFETCH(bool, sqliteOnly);
+    QFETCH(QString, named);
+    if (sqliteOnly && Engines::current() != Engine::SQLite)
+        QSKIP("PostgreSQL's date column holds no such date");
     TempDatabase::Options o;
     o.engine = Engines::current();
     TempDatabase d(o);
     QVERIFY2(d.isValid(), qPrintable(d.reason()));
     addDocuments(d);
-    d.db().run("update PL set S=? where ID='C2'", {QStringLiteral("nan")});
-    const QStringList before = QDir(d.folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    d.db().run(QStringLiteral("update PL set %1=? where ID='C2'").arg(column), {stored.isEmpty() ? QVariant() : QVariant(stored)});
     const QString out = QDir(d.folder()).filePath("run.pdf");
     QString errors;
     QCOMPARE(runProgram(d.folder(), {"pdf", out, "--all"}, &errors), 1);
     // The page is abandoned before the painter saved its state: no warning of Qt's, the document named.
     QVERIFY2(!errors.contains("QPainter"), qPrintable(errors));
-    QVERIFY2(errors.contains("C2"), qPrintable(errors));
+    const QStringList lines = errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts).filter(QStringLiteral("(ID "));
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().contains("ID C2") && lines.first().contains(named), qPrintable(errors));
+    // C1, C3 and U2 are printed, each on its own page.
+    QCOMPARE(PdfWords::pageCount(out), 3);
+    QStringList numbers;
+    for (const PdfWords::Word &w : PdfWords::read(out))
+        if (qAbs(w.left - (20 + 61.6)) < 1.0 && qAbs(w.top - (10 + 15.6)) < 1.2)
+            numbers << w.text;
+    QCOMPARE(sorted(numbers), (QStringList{"C1", "C3", "U2"}));
+
+    // The only one chosen: no file at all.
+    QVERIFY(QFile::remove(out));
+    QCOMPARE(runProgram(d.folder(), {"pdf", out, "--id", "C2"}, &errors), 1);
+    QVERIFY2(errors.contains("ID C2"), qPrintable(errors));
     QVERIFY(!QFile::exists(out));
-    QCOMPARE(QDir(d.folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+}
+
+void PrintTest::printRunLeavesOutUnpayable_data()
+{
+    addUnpayableRows();
+}
+
+// F4 names what cannot be printed as a payment in one message, then prints the others.
+void PrintTest::printRunLeavesOutUnpayable()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, stored);
+    QFETCH(bool, sqliteOnly);
+    QFETCH(QString, named);
+    if (sqliteOnly && Engines::current() != Engine::SQLite)
+        QSKIP("PostgreSQL's date column holds no such date");
+    auto f = WindowFixture::signedInOver(QStringLiteral("1"), [&](TempDatabase &d) {
+        addDocuments(d);
+        d.db().run(QStringLiteral("update PL set %1=? where ID='C2'").arg(column), {stored.isEmpty() ? QVariant() : QVariant(stored)});
+    });
+    if (!f)
+        return;
+    MainWindow &w = f->window();
+    w.registerPage()->grid()->setFocus();
+    f->dialogs().scopeAnswers.enqueue(Dialogs::Scope::All);
+    f->dialogs().plainTextAnswers.enqueue(QStringLiteral("1"));
+    Keys::press(Qt::Key_F4);
+    QCOMPARE(f->printForm().runs.size(), 1);
+    QCOMPARE(sorted(f->printForm().runs.first().ids), (QStringList{"C1", "C3", "U2"}));
+    const QStringList messages = f->dialogs().messages();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().contains("ID C2") && messages.first().contains(named), qPrintable(messages.first()));
 }
 
 QTEST_MAIN(PrintTest)

@@ -225,12 +225,13 @@ void PrintFormTest::fieldsOnTheirOwnPages()
     const QList<Word> words = PdfWords::read(pdf, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     for (int page = 0; page < docs.size(); ++page) {
-        const QString own = docs.at(page).text(column);
+        // Paper writes the date's year whole.
+        const QString own = column == "DATE" ? docs.at(page).date.toString("dd.MM.yyyy") : docs.at(page).text(column);
         int found = 0;
         for (const Word &w : wordsOf(words, page)) {
             for (int other = 0; other < docs.size(); ++other)
                 if (other != page)
-                    QVERIFY2(w.text != docs.at(other).text(column),
+                    QVERIFY2(w.text != docs.at(other).text(column) && w.text != docs.at(other).date.toString("dd.MM.yyyy"),
                              qPrintable(QStringLiteral("page %1 shows %2 of document %3").arg(page).arg(w.text).arg(other)));
             if (w.text == own) {
                 ++found;
@@ -429,7 +430,7 @@ void PrintFormTest::everythingInsideThePrintingArea()
         fields.insert(it.key(), QString(it.value(), QChar(u'Ш')));
     fields.insert("VID_PLAT", "3");
     // A date is a date: its widest printed form.
-    fields.insert("DATE", "28.08.28");
+    fields.insert("DATE", "28.08.2028");
     const QImage sheet = renderSheet(document(fields, 9999999999.99));
     // A pen's width beyond the area's edges: a line on the edge is half outside, rounded to whole dots.
     const double pen = 0.3;

@@ -193,6 +193,13 @@ void addOrders(TempDatabase &t)
     t.addDocument("PL", order("P8", "13", QDate(2026, 3, 2), 2500.05, QString()));
 }
 
+// P8 looks like P2 but for its amount, so the check refuses it as a second order of P2's number,
+// date and account; where it is to be sent, it takes a number of its own.
+void sendableLookAlike(TempDatabase &t)
+{
+    t.db().run(QStringLiteral("update PL set NOM='17' where ID='P8'"));
+}
+
 // ID and PAID_ON of every order marked paid, both tables, by ID.
 QStringList paidOrders(TempDatabase &t)
 {
@@ -391,6 +398,7 @@ QString StatementTest::write(TempDatabase &t, const QString &name, const QByteAr
 void StatementTest::exportTwiceSendsNothingTwice()
 {
     DATABASE(t);
+    sendableLookAlike(*t);
     // P6 and P8 alone are completed and not sent; a saved one never goes.
     QVariantMap saved = order("S1", "30", QDate(2026, 3, 6), 10.0, QString());
     saved.insert("PRIZN_DK", "1");
@@ -399,7 +407,7 @@ void StatementTest::exportTwiceSendsNothingTwice()
     sent.sort();
     QString output, errors;
     QCOMPARE(runProgram(t->folder(), {"export-bank", "first.txt"}, &output, &errors), 0);
-    QCOMPARE(numbersInFile(QDir(t->folder()).filePath("first.txt")), (QStringList{"13", "16"}));
+    QCOMPARE(numbersInFile(QDir(t->folder()).filePath("first.txt")), (QStringList{"16", "17"}));
     QVERIFY2(output.contains("Новых: 2\nПропущено как уже отправленные: 5\nС ошибками проверки: 0"), qPrintable(output));
     QCOMPARE(sentIds(*t), sent);
 
@@ -487,6 +495,7 @@ void StatementTest::failedRecordLeavesNoFile()
 void StatementTest::twoComputersSendEachOrderOnce()
 {
     DATABASE(t);
+    sendableLookAlike(*t);
     for (int i = 0; i < 40; ++i)
         t->addDocument("PL", order(QStringLiteral("C%1").arg(i), QString::number(200 + i), QDate(2026, 3, 6), 10.0 + i, QString()));
     QProcess a, b;
@@ -504,7 +513,7 @@ void StatementTest::twoComputersSendEachOrderOnce()
         if (QFile::exists(QDir(t->folder()).filePath(name)))
             numbers += numbersInFile(QDir(t->folder()).filePath(name));
     numbers.sort();
-    QStringList expected{"13", "16"};
+    QStringList expected{"16", "17"};
     for (int i = 0; i < 40; ++i)
         expected << QString::number(200 + i);
     expected.sort();

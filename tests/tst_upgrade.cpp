@@ -209,7 +209,10 @@ void UpgradeTest::everyModeBringsItUpToDate()
     const QHash<QString, QStringList> before = rowsOf(t.db(), &columns);
 
     QString output;
-    QCOMPARE(run(t.folder(), args, &output), 0);
+    // Tax orders made before field 22 have none, and the export leaves them out, saying so.
+    const bool export_ = args.first() == QLatin1String("export-bank");
+    const int status = run(t.folder(), args, &output);
+    QVERIFY2(status == 0 || (export_ && status == 1 && output.contains(QStringLiteral("не записан"))), qPrintable(output));
     QCOMPARE(output.count(updatedNotice()), 1);
     QCOMPARE(SchemaUpgrade::versionOf(t.db()), SchemaUpgrade::latest());
     QCOMPARE(TableDigest::columns(t.db(), QStringLiteral("PL_A")), listColumns(QStringLiteral("PL_A")));
@@ -218,7 +221,7 @@ void UpgradeTest::everyModeBringsItUpToDate()
     }
     // Run again (the export sends again what it sent the first time): nothing more to upgrade.
     const QStringList again = args.first() == QLatin1String("export-bank") ? args + QStringList{"--resend"} : args;
-    QCOMPARE(run(t.folder(), again, &output), 0);
+    QCOMPARE(run(t.folder(), again, &output), status);
     QVERIFY2(!output.contains(QStringLiteral("обновлена")), qPrintable(output));
 }
 
