@@ -29,10 +29,12 @@ QHash<QString, Row> wholeRows(Database &db, const QString &table)
 {
     QHash<QString, Row> rows;
     QSqlQuery q = db.run(QStringLiteral("select * from %1").arg(table));
+    // The PostgreSQL driver asks the catalogue anew for each record(): take it once.
+    const QSqlRecord record = q.record();
     while (q.next()) {
         Row row;
-        for (int c = 0; c < q.record().count(); ++c)
-            row.insert(q.record().fieldName(c).toUpper(), q.value(c));
+        for (int c = 0; c < record.count(); ++c)
+            row.insert(record.fieldName(c).toUpper(), q.value(c));
         rows.insert(row.value(QStringLiteral("ID")).toString(), row);
     }
     return rows;
