@@ -113,7 +113,7 @@ QList<FormElement> build()
         caption("вид  опер. :", 625, 422),
         box("DBE_vid_oper", F::operationKind, 723, 417, 35),
         // Field 20 under the operation kind, as on paper.
-        caption("наз. пл.   :", 625, 446),
+        caption("наз. пл.      :", 625, 446),
         box("DBE_naz_pl", F::incomeType, 723, 441, 35),
         caption("Назначение платежа", 2, 473),
 
