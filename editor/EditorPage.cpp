@@ -397,10 +397,12 @@ bool EditorPage::keyPressed(QWidget *field, QKeyEvent *event)
         return true;
     }
     // Field 20's list moves with its own keys, and a digit chooses its code.
-    if (field == m_incomeTypes && isDigitKey(key))
+    if (field == m_incomeTypes && IsListMovementKey(key))
+        return false;
+    if (field == m_incomeTypes && isDigitKey(key)) {
         m_incomeTypes->choose(event->text());
-    if (field == m_incomeTypes && (IsListMovementKey(key) || isDigitKey(key)))
-        return !IsListMovementKey(key);
+        return true;
+    }
     const FieldRow *row = fieldRow(name);
     auto *line = qobject_cast<QLineEdit *>(field);
     if (row && line && row->advance == AutoAdvance::PurposeLine && runOnPurpose(line, *row, event))
