@@ -100,6 +100,9 @@ QList<std::pair<QString, QString>> ExchangeLines(const PaymentOrder &order)
     const QString accrualId = text(F::accrualId);
     if (order.tax || !accrualId.isEmpty())
         add(exportKey(F::accrualId), accrualId);
+    // Field 20 only where income is paid to a person.
+    if (const QString incomeType = text(F::incomeType); !incomeType.isEmpty())
+        add(exportKey(F::incomeType), incomeType);
 
     QStringList purpose;
     for (F line : purposeLines)

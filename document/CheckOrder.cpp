@@ -1,6 +1,7 @@
 #include "document/CheckOrder.h"
 
 #include "document/CheckDigits.h"
+#include "document/IncomeType.h"
 #include "document/OrderFacts.h"
 #include "document/PaymentOrder.h"
 #include "document/TaxFields.h"
@@ -126,6 +127,11 @@ bool isListedStatus(const QString &text, const OrderFacts &facts)
 bool isListedBasis(const QString &text, const OrderFacts &facts)
 {
     return isListed(QStringLiteral("o"), text, facts);
+}
+
+bool isIncomeTypeOrNone(const QString &text, const OrderFacts &facts)
+{
+    return IncomeType::Accepted(text, facts.codes.value(IncomeType::CodeList));
 }
 
 bool isKbk(const QString &text, const OrderFacts &)
@@ -501,6 +507,8 @@ const Rule rules[] = {
     problem(O::Every, "%1: КПП не указан: нужно 9 знаков или «0»; пустым он бывает только у предпринимателя", kppMissing<Recipient>),
     problem(O::Every, "%1: КПП «%2» неверен: нужно 9 знаков (цифры, в 5-6 знаках и латинские буквы) или «0»", kppForm<Recipient>),
 
+    field(O::Every, "20 (наз. пл., код вида дохода)", &P::incomeType, isIncomeTypeOrNone,
+          "код вида дохода из перечня или пусто, если платится не доход человеку"),
     field(O::Every, "21 (очерёдность)", &P::priority, isPriority, "цифра от 1 до 5"),
     problem(O::Every, "Назначение платежа не указано", purposeMissing),
     problem(O::Every, "Назначение платежа длиннее %1 знаков: %2", purposeTooLong),

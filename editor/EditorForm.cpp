@@ -103,7 +103,8 @@ QList<FormElement> build()
         line("DBE_naz3", F::purpose3, 1, 409, 616),
         line("DBE_naz4", F::purpose4, 1, 429, 616),
         line("DBEdit17", F::vatLine, 1, 449, 390, 0, U::MouseOnly),
-        {.kind = K::Message, .name = "l_not2", .rect = QRect(401, 450, 399, 0)},
+        // Below field 20's box, clear of the tax row.
+        {.kind = K::Message, .name = "l_not2", .rect = QRect(401, 466, 399, 0)},
         caption("в  т. ч. ндс:", 625, 369),
         box("DBE_nds", F::vatRate, 723, 363, 35),
         caption("%", 760, 370),
@@ -111,6 +112,9 @@ QList<FormElement> build()
         box("DBE_o_p", F::priority, 723, 390, 35),
         caption("вид  опер. :", 625, 422),
         box("DBE_vid_oper", F::operationKind, 723, 417, 35),
+        // Field 20 under the operation kind, as on paper.
+        caption("наз. пл.      :", 625, 446),
+        box("DBE_naz_pl", F::incomeType, 723, 441, 35),
         caption("Назначение платежа", 2, 473),
 
         // The tax details, edited on the tax panel.

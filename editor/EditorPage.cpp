@@ -3,6 +3,7 @@
 #include "editor/AmountEntry.h"
 #include "editor/DocumentEditing.h"
 #include "editor/EditorForm.h"
+#include "editor/IncomeTypeList.h"
 #include "editor/PurposeTyping.h"
 #include "editor/RecipientLookup.h"
 #include "editor/UnifiedTaxPayment.h"
@@ -12,6 +13,7 @@
 #include "store/TextWidth.h"
 #include "widgets/BankTextValidator.h"
 #include "widgets/CharacterLimit.h"
+#include "widgets/ListKeys.h"
 #include "widgets/PanelHider.h"
 #include "widgets/PickList.h"
 
@@ -222,7 +224,10 @@ void EditorPage::buildPickLists()
     m_design.insert(m_kinds, QRect(54, 56, 575, 25));
     m_taxTypes = new PickList(QStringLiteral("l2"), {QStringLiteral("ПРОСТ"), QStringLiteral("НАЛОГ"), QStringLiteral("ЕНП")}, 3, this);
     m_design.insert(m_taxTypes, QRect(420, 56, 233, 24));
-    for (PickList *list : {m_kinds, m_taxTypes}) {
+    // Field 20's list opens over the page, its foot at the box.
+    m_incomeTypes = new IncomeTypeList(this);
+    m_design.insert(m_incomeTypes, QRect(130, 313, 628, 128));
+    for (PickList *list : {m_kinds, m_taxTypes, static_cast<PickList *>(m_incomeTypes)}) {
         list->setFont(pageFont(16));
         list->setFocusPolicy(Qt::ClickFocus);
         list->installEventFilter(this);
@@ -262,6 +267,7 @@ void EditorPage::open()
     m_amountPanel->hide();
     m_kinds->hide();
     m_taxTypes->hide();
+    m_incomeTypes->hide();
     if (m_taxPanel)
         m_taxPanel->hide();
     m_message->clear();
@@ -390,6 +396,13 @@ bool EditorPage::keyPressed(QWidget *field, QKeyEvent *event)
         emit recipientDirectoryRequested();
         return true;
     }
+    // Field 20's list moves with its own keys, and a digit chooses its code.
+    if (field == m_incomeTypes && IsListMovementKey(key))
+        return false;
+    if (field == m_incomeTypes && isDigitKey(key)) {
+        m_incomeTypes->choose(event->text());
+        return true;
+    }
     const FieldRow *row = fieldRow(name);
     auto *line = qobject_cast<QLineEdit *>(field);
     if (row && line && row->advance == AutoAdvance::PurposeLine && runOnPurpose(line, *row, event))
@@ -420,7 +433,7 @@ void EditorPage::keyReleased(QWidget *field, QKeyEvent *event)
     const FieldRow *row = fieldRow(field->objectName());
     auto *line = qobject_cast<QLineEdit *>(field);
     if (row && line && QApplication::focusWidget() == field && autoAdvances(*row, event->key(), false, line->text()))
-        follow(field, row->enter);
+        follow(field, row->advance == AutoAdvance::Code ? row->down : row->enter);
 }
 
 bool EditorPage::runOnPurpose(QLineEdit *line, const FieldRow &row, const QKeyEvent *event)
@@ -521,6 +534,15 @@ bool EditorPage::runWork(FieldWork work)
         return handleAccount();
     case FieldWork::BankLookup:
         return handleBank();
+    case FieldWork::OpenIncomeTypes:
+        m_incomeTypes->open(IncomeTypes::Load(m_general), m_session.documents().text(columnName(DocumentField::incomeType)));
+        return true;
+    case FieldWork::WriteIncomeType:
+        m_session.documents().setValue(columnName(DocumentField::incomeType), m_incomeTypes->chosenCode());
+        loadFields();
+        return true;
+    case FieldWork::CheckIncomeType:
+        return checkIncomeType();
     case FieldWork::LeaveUnfinished:
         return leave(false);
     case FieldWork::LeaveFinished:
@@ -534,6 +556,19 @@ bool EditorPage::confirmDate()
     m_date->setText(DocumentEditing::ConfirmDate(m_session, m_date->text()));
     storeFields();
     return true;
+}
+
+bool EditorPage::checkIncomeType()
+{
+    const QString code = m_session.documents().text(columnName(DocumentField::incomeType));
+    const QString refusal = IncomeTypes::Refusal(IncomeTypes::Load(m_general), code);
+    if (refusal.isEmpty())
+        return true;
+    // Said as a refused character is, and gone as the box is left.
+    m_refusal = refusal;
+    m_message->setText(m_refusal);
+    qobject_cast<QLineEdit *>(control(QStringLiteral("DBE_naz_pl")))->selectAll();
+    return false;
 }
 
 void EditorPage::writeKind()

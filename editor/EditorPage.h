@@ -9,6 +9,7 @@
 #include <QWidget>
 
 struct FormElement;
+class IncomeTypeList;
 class PickList;
 class QLabel;
 class QLineEdit;
@@ -71,6 +72,8 @@ private:
 
     bool confirmDate();
     void writeKind();
+    // A typed code of field 20 goes on only when the list holds it.
+    bool checkIncomeType();
     bool writeTaxType();
     bool checkFirstAmount();
     bool confirmAmount();
@@ -100,6 +103,7 @@ private:
     QLineEdit *m_amountRepeat = nullptr;
     PickList *m_kinds = nullptr;
     PickList *m_taxTypes = nullptr;
+    IncomeTypeList *m_incomeTypes = nullptr; // field 20's codes
     QWidget *m_taxPanel = nullptr; // Panel3, the tax details, placed here by the window
     QLabel *m_message = nullptr;
     QString m_refusal; // the label's text while it tells of a refused character

@@ -39,8 +39,11 @@ QList<FieldRow> buildOrder()
         {"DBE_naz3",     "NAZNACH3",   50, A::PurposeLine, to("DBE_nds"),                 to("DBE_naz4"),                to("DBE_naz2"),   to("DBE_bik")},
         {"DBE_naz4",     "NAZNACH4",   40, A::PurposeLine, to("DBE_nds"),                 to("edit_vid"),                to("DBE_naz3"),   to("DBE_bik")},
         {"DBE_nds",      "NDS",        2,  A::Digits,      to("DBE_o_p"),                 to("DBE_o_p"),                 to("DBE_naz1"),   to("DBE_naz1")},
-        {"DBE_o_p",      "OCHER_PL",   1,  A::Priority,    to("DBE_vid_oper"),            to("DBE_vid_oper"),            to("DBE_nds"),    to("DBE_nds")},
-        {"DBE_vid_oper", "VID_OP",     2,  A::None,        work(W::LeaveFinished),        stay,                          stay,             to("DBE_o_p")},
+        {"DBE_o_p",      "OCHER_PL",   1,  A::Priority,    to("DBE_naz_pl"),              to("DBE_naz_pl"),              to("DBE_nds"),    to("DBE_nds")},
+        {"DBE_naz_pl",   "P20_NAZPL",  1,  A::Code,        to("l_naz_pl", W::OpenIncomeTypes), to("DBE_vid_oper", W::CheckIncomeType), to("DBE_o_p"), to("DBE_o_p")},
+        // Field 20's list writes the box's column; Up and Down move through the list itself.
+        {"l_naz_pl",     nullptr,      0,  A::None,        to("DBE_vid_oper", W::WriteIncomeType), stay,                 stay,             to("DBE_naz_pl")},
+        {"DBE_vid_oper", "VID_OP",     2,  A::None,        work(W::LeaveFinished),        stay,                          stay,             to("DBE_naz_pl")},
     };
 }
 
@@ -116,6 +119,7 @@ bool autoAdvances(const FieldRow &row, int key, bool pressed, const QString &tex
     case AutoAdvance::PurposeLine:
         return false;
     case AutoAdvance::Digits:
+    case AutoAdvance::Code:
         return !pressed && isDigitKey(key) && characterCount(text) == row.limit;
     case AutoAdvance::TextLine:
         return !pressed && (isDigitKey(key) || key == Qt::Key_Space) && characterCount(text) == row.limit;

@@ -17,6 +17,9 @@ enum class FieldWork {
     ConfirmAmount,   // compare the two entries, store S and PER1
     AccountLookup,   // the recipient's account
     BankLookup,      // the recipient's BIK
+    OpenIncomeTypes, // field 20's list
+    WriteIncomeType, // P20_NAZPL from the list
+    CheckIncomeType, // a typed code of field 20 is one of the list
     LeaveUnfinished, // Esc in the number field
     LeaveFinished,   // Enter in the operation kind
 };
@@ -28,6 +31,7 @@ enum class AutoAdvance {
     TextLine, // a space or a digit released with the text at its limit
     PurposeLine, // never by itself: a full line runs on into the next purpose line as typing goes on
     Priority, // a digit pressed while the one character is there
+    Code,     // a digit released with the text at its limit, and on as Down goes (Enter opens a list)
     Amount,   // two characters after the decimal separator
 };
 

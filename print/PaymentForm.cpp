@@ -60,6 +60,7 @@ const QVector<Text> &texts()
         {K::Field, "{VID_OP}", 116.7, 114.8, 8.2, 4.5, 10, false, L, O},
         {K::Caption, "Срок плат.", 136.0, 114.6, 18.0, 4.4, 10, false, L, W},
         {K::Caption, "Наз.пл.", 100.5, 119.6, 14.0, 4.4, 10, false, L, W},
+        {K::Field, "{P20_NAZPL}", 116.7, 119.8, 8.2, 4.5, 10, false, L, O},
         {K::Caption, "Очер.плат.", 136.0, 119.6, 18.0, 4.4, 10, false, L, W},
         {K::Field, "{OCHER_PL}", 156.1, 119.6, 8.2, 4.5, 10, false, L, O},
         {K::Caption, "Получатель", 0.5, 124.4, 97.1, 4.5, 10, false, L, W},

@@ -34,6 +34,15 @@ const Party recipients[] = {
     {"Казначейство России", "(ФНС России)", "7727406020", "770701001", "03100643000000018500", "017003983"},
 };
 
+// A person paid a salary to a card account: field 20 carries the income type code "1".
+const Party employee = {"Кузнецова Мария Ивановна", "", "772412345636", "", "40817810100000456789", "044525225"};
+
+// The documents that are the employee's salary, a month apart, the latest at the end of the demo's time.
+constexpr int salaries = 2;
+
+const char *const monthNames[] = {"январь", "февраль", "март",     "апрель",  "май",    "июнь",
+                                  "июль",   "август",  "сентябрь", "октябрь", "ноябрь", "декабрь"};
+
 const char *bankNames[][3] = {
     {"044525225", "ПАО СБЕРБАНК", "30101810400000000225"},
     {"044525187", "БАНК ВТБ (ПАО)", "30101810700000000187"},
@@ -89,11 +98,15 @@ void addDirectories(Database &db)
                 u(payer.name2), QString(""), QString(""), u(payer.name1).left(20), u("v")});
     }
     // Each recipient once, by its account: the installation may have brought one of them already.
+    QList<const Party *> listed;
     for (const Party &r : recipients)
-        if (countOf(db, QStringLiteral("select count(*) from S_POL where SCHET='%1'").arg(u(r.account))) == 0)
+        listed << &r;
+    listed << &employee;
+    for (const Party *r : listed)
+        if (countOf(db, QStringLiteral("select count(*) from S_POL where SCHET='%1'").arg(u(r->account))) == 0)
             db.run(partySql.arg(QStringLiteral("S_POL"), QString(), QString()),
-                   {NewTimestampId(), u(r.inn), u(r.kpp), u(r.account), u(r.bik), u(r.name1), u(r.name2),
-                    QString(""), QString(""), u(r.name1).left(20)});
+                   {NewTimestampId(), u(r->inn), u(r->kpp), u(r->account), u(r->bik), u(r->name1), u(r->name2),
+                    QString(""), QString(""), u(r->name1).left(20)});
 }
 
 } // namespace
@@ -129,16 +142,28 @@ void add(Database &db, const Options &options)
         const char *states[] = {"3", "3", "3", "1"};
 
         for (int i = 0; i < options.documents; ++i) {
-            const QDate date = from.addDays(random.bounded(span + 1));
-            const Party &r = recipients[random.bounded(int(std::size(recipients)))];
-            const bool tax = qstrcmp(r.bik, "017003983") == 0;
+            QDate date = from.addDays(random.bounded(span + 1));
+            const Party *picked = &recipients[random.bounded(int(std::size(recipients)))];
             const double amount = double(random.bounded(100, 50000000)) / 100.0;
-            const bool archived = options.archiveEvery > 0 && i % options.archiveEvery == 0;
-            const QString state = archived ? u("3") : u(states[random.bounded(int(std::size(states)))]);
+            bool archived = options.archiveEvery > 0 && i % options.archiveEvery == 0;
+            QString state = archived ? u("3") : u(states[random.bounded(int(std::size(states)))]);
+            // The last documents are the salary, current and completed, where a new user sees them first.
+            const int salary = i - (options.documents - salaries);
+            const QDate salaryMonth = options.until.addMonths(salary - salaries);
+            if (salary >= 0) {
+                date = options.until.addMonths(salary + 1 - salaries);
+                picked = &employee;
+                archived = false;
+                state = u("3");
+            }
+            const Party &r = *picked;
+            const bool tax = qstrcmp(r.bik, "017003983") == 0;
             const QString login = random.bounded(2) == 0 ? u("1") : u("2");
             // The general rate is 22% from 1 January 2026, 20% before.
             const int rate = date.year() >= 2026 ? 22 : 20;
-            const int nds = tax ? 0 : (random.bounded(3) == 0 ? 0 : rate);
+            int nds = tax ? 0 : (random.bounded(3) == 0 ? 0 : rate);
+            if (salary >= 0)
+                nds = 0;
             const QString ndsLine = nds == 0 ? u("без НДС.")
                                              : u("НДС %1% ").arg(nds) + MoneyText(amount * nds / (100 + nds)) + u(".");
             const int n = perDay[date]++;
@@ -153,9 +178,12 @@ void add(Database &db, const Options &options)
                 u(r.name1).left(30), u(r.name2).left(30), QString(""), QString(""),
                 u(r.inn), u(r.account), u(r.kpp),
                 bankField(r.bik, 1), bankField(r.bik, 2), u(r.bik), u("г."), townOf(r.bik),
-                tax ? u("Единый налоговый платеж") : u("Оплата по счету № %1 от %2").arg(100 + i % 900).arg(date.toString(u("dd.MM.yy"))),
-                tax ? QString("") : u("за товары и услуги"), QString(""), QString(""),
-                tax ? QString("") : ndsLine.left(30), u("5"), QString::number(nds),
+                salary >= 0 ? u("Заработная плата за %1 %2 г.").arg(u(monthNames[salaryMonth.month() - 1])).arg(salaryMonth.year())
+                : tax       ? u("Единый налоговый платеж")
+                            : u("Оплата по счету № %1 от %2").arg(100 + i % 900).arg(date.toString(u("dd.MM.yy"))),
+                tax || salary >= 0 ? QString("") : u("за товары и услуги"), QString(""), QString(""),
+                // Wages carry no VAT line and go in the third priority.
+                tax || salary >= 0 ? QString("") : ndsLine.left(30), salary >= 0 ? u("3") : u("5"), QString::number(nds),
                 tax ? u("01") : QString(""), tax ? u("18201061201010000510") : QString(""),
                 tax ? u("0") : QString(""), tax ? u("0") : QString(""),
                 tax ? u("0") : QString(""), tax ? u("0") : QString(""),
@@ -166,6 +194,7 @@ void add(Database &db, const Options &options)
                 tax ? u("0") : QString(""),
                 // Neither sent to the bank nor paid by a statement.
                 QString(""), QVariant(),
+                salary >= 0 ? u("1") : QString(""),
             };
             QSqlQuery &q = archived ? archive : current;
             for (int c = 0; c < row.size(); ++c)

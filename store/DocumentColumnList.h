@@ -62,4 +62,5 @@
     X(login, "LOGIN", Text, 1, false, "")                                                     \
     X(accrualId, "P22_KOD", Text, 25, true, "Код") /* field 22: the accrual's identifier or "0" */ \
     X(sentAt, "SENT_AT", Text, 19, false, "") /* when it last went into a bank file */           \
-    X(paidOn, "PAID_ON", Date, 0, false, "")  /* the day the bank's statement says it was debited */
+    X(paidOn, "PAID_ON", Date, 0, false, "")  /* the day the bank's statement says it was debited */ \
+    X(incomeType, "P20_NAZPL", Text, 1, true, "КодНазПлатежа") /* field 20: the income type of a payment to a person */

@@ -42,8 +42,13 @@ static QVariant fromText(const ColumnDef &column, const QString &text)
     }
 }
 
-// Loads the file's rows into the table; with a key column, only the rows whose key the table lacks.
-static void loadTable(Database &db, const TableDef &table, const QString &path, const char *key = nullptr)
+// A column and its value: the file's rows of one code list.
+using ListOf = std::pair<const char *, QString>;
+
+// Loads the file's rows into the table; with a key column, only the rows whose key the table lacks;
+// with a list, only that list's rows.
+static void loadTable(Database &db, const TableDef &table, const QString &path, const char *key = nullptr,
+                      const ListOf &list = {nullptr, {}})
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -65,11 +70,14 @@ static void loadTable(Database &db, const TableDef &table, const QString &path, 
     const QString sql = QStringLiteral("insert into %1 (%2) values (%3)")
                             .arg(QLatin1String(table.name), header.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
     const int keyAt = key ? int(header.indexOf(QLatin1String(key))) : -1;
+    const int listAt = list.first ? int(header.indexOf(QLatin1String(list.first))) : -1;
     for (int i = 1; i < lines.size(); ++i) {
         QString line = lines.at(i);
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
         const QStringList cells = line.split(QLatin1Char('\t'));
+        if (list.first && cells.value(listAt) != list.second)
+            continue;
         if (keyAt >= 0) {
             QSqlQuery there = db.run(QStringLiteral("select count(*) from %1 where %2=?").arg(QLatin1String(table.name), QLatin1String(key)),
                                      {cells.value(keyAt)});
@@ -104,6 +112,16 @@ void loadIntoEmptyTable(Database &db, const QString &dir, const char *name)
     if (count.next() && count.value(0).toLongLong() > 0)
         return;
     loadTable(db, *Schema::table(QLatin1String(name)), QDir(dir).filePath(QLatin1String(name) + QStringLiteral(".tsv")));
+}
+
+void addCodeList(Database &db, const QString &dir, const QString &list)
+{
+    // An empty table is the installation data's to fill whole; a list the user has stays as it is.
+    QSqlQuery counts = db.run(QStringLiteral("select count(*), sum(case when TIP=? then 1 else 0 end) from N_PARAM"), {list});
+    if (!counts.next() || counts.value(0).toLongLong() == 0 || counts.value(1).toLongLong() > 0)
+        return;
+    loadTable(db, *Schema::table(QStringLiteral("N_PARAM")), QDir(dir).filePath(QStringLiteral("N_PARAM.tsv")), nullptr,
+              {"TIP", list});
 }
 
 void renewTreasuryRequisites(Database &db)

@@ -22,6 +22,8 @@ SchemaUpgrade::Outcome createSchema(Database &db);
 void loadInstallationData(Database &db, const QString &dataDir);
 // Loads the table from its file in the installation data when the table is empty.
 void loadIntoEmptyTable(Database &db, const QString &dataDir, const char *table);
+// The code list of this key from the installation data, where N_PARAM holds other lists but none of it.
+void addCodeList(Database &db, const QString &dataDir, const QString &list);
 // The treasury's requisites that changed since a database was made, where it still holds the old ones.
 void renewTreasuryRequisites(Database &db);
 // Rows every installation carries, added where the table lacks them.

@@ -42,6 +42,13 @@ void unifiedPaymentRules(Database &db)
     Installer::renewTreasuryRequisites(db);
 }
 
+// Field 20 of a payment to a person, and the list of its income type codes.
+void incomeTypes(Database &db)
+{
+    TableMend::bringTablesToList(db);
+    Installer::addCodeList(db, Installer::dataDir(), QStringLiteral("n"));
+}
+
 // -1 without the version table or its row.
 int recordedVersion(Database &db)
 {
@@ -184,6 +191,9 @@ const QList<Step> &steps()
         {4, "правила единого налогового платежа (N_ENP), новое название банка казначейства (БИК 017003983)",
          {{"N_ENP", "KOD"}},
          unifiedPaymentRules},
+        {5, "поле 20 (P20_NAZPL) в PL и PL_A, коды вида дохода (N_PARAM, список «n»)",
+         {{"PL", "P20_NAZPL"}, {"PL_A", "P20_NAZPL"}},
+         incomeTypes},
     };
     return all;
 }

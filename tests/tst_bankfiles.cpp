@@ -853,10 +853,17 @@ void BankFilesTest::exportReadsBackAsStored()
                       {"NAZNACH1", "Оплата по договору 5"}, {"NAZNACH2", "за март"}, {"NAZNACH3", "и апрель"},
                       {"NAZNACH4", "2026 года"}, {"P22_KOD", "0318209965264512345678901"}});
     t->addDocument(QStringLiteral("PL"), manyLines);
+    // A salary to a person's card account: field 20 carries the income type.
+    QVariantMap salary = simpleOrder();
+    salary.insert({{"ID", "D5"}, {"NOM", "19"}, {"DATE", QDate(2026, 12, 5)}, {"NAME_POL1", "Кузнецова Мария Ивановна"},
+                   {"NAME_POL2", ""}, {"INN_POL", "770598765407"}, {"KPP_POL", ""}, {"SCH_KT", "40817810600000456789"},
+                   {"NAZNACH1", "Заработная плата за ноябрь 2026 г."}, {"NAZNACH2", ""}, {"NAZNACH5", ""}, {"NDS", "0"},
+                   {"OCHER_PL", "3"}, {"P20_NAZPL", "1"}});
+    t->addDocument(QStringLiteral("PL"), salary);
     const QString out = QDir(t->folder()).filePath(QStringLiteral("out.txt"));
     QCOMPARE(ExportBankCommand({out}), 0);
     const Exchange e = readExchange(fileBytes(out), "windows-1251");
-    QCOMPARE(e.documents.size(), 4);
+    QCOMPARE(e.documents.size(), 5);
 
     QSqlQuery q = t->db().run(QStringLiteral("select * from PL order by DATE, NOM"));
     const auto joined = [&](std::initializer_list<const char *> columns) {
@@ -927,6 +934,8 @@ void BankFilesTest::exportReadsBackAsStored()
                 expected.insert(QStringLiteral("НазначениеПлатежа%1").arg(n), line);
         if (tax || !v("P22_KOD").isEmpty())
             expected.insert(QStringLiteral("Код"), v("P22_KOD"));
+        if (!v("P20_NAZPL").isEmpty())
+            expected.insert(QStringLiteral("КодНазПлатежа"), v("P20_NAZPL"));
         if (tax) {
             const std::pair<const char *, const char *> fields[] = {
                 {"СтатусСоставителя", "P101_STATU"}, {"ПоказательКБК", "P104_KBK"},   {"ОКАТО", "P105_OKATO"},

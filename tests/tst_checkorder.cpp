@@ -79,6 +79,21 @@ PaymentOrder dutyOrder()
     return o;
 }
 
+// A salary to a person's card account: an INN of 12 digits, no KPP, the income type in field 20.
+PaymentOrder salaryOrder()
+{
+    PaymentOrder o = commercialOrder();
+    o.recipientName1 = QStringLiteral("Кузнецова Мария Ивановна");
+    o.recipientInn = QStringLiteral("770598765407");
+    o.recipientKpp = QString();
+    o.recipientAccount = QStringLiteral("40817810600000456789");
+    o.purpose1 = QStringLiteral("Заработная плата за март 2026 г.");
+    o.vatLine = QString();
+    o.priority = QStringLiteral("3");
+    o.incomeType = QStringLiteral("1");
+    return o;
+}
+
 // A line of one of the installation's data files, split at its tabs; the header left out.
 QList<QStringList> dataRows(const QString &table)
 {
@@ -200,6 +215,7 @@ void CheckOrderTest::checkOrder_data()
     good("ЕНП", "enp", {});
     good("commercial", "commercial", {});
     good("state duty under its own KBK", "duty", {});
+    good("salary with income type 1", "salary", {});
 
     // Amount, date, number.
     bad("no amount", "commercial", {"S="}, "Сумма не указана");
@@ -268,6 +284,18 @@ void CheckOrderTest::checkOrder_data()
     bad("accrual id of 21 digits", "duty", {"P22_KOD=182099652645123456789"}, "22");
     bad("accrual id of three digits", "enp", {"P22_KOD=123"}, "Поле 22 (код, УИН) «123»");
     bad("accrual id of full-width digits", "duty", {"P22_KOD=１８２０９９６５２６４５１２３４５６７８"}, "22");
+
+    // Field 20, the income type of a payment to a person: a code of the list, or nothing.
+    for (const char *code : {"2", "3", "4", "5"})
+        QTest::addRow("income type %s", code) << "salary" << QStringList{QStringLiteral("P20_NAZPL=") + QLatin1String(code)}
+                                              << QStringList() << QString() << 0;
+    good("salary without an income type", "salary", {"P20_NAZPL="});
+    bad("income type off the list", "salary", {"P20_NAZPL=6"},
+        "Поле 20 (наз. пл., код вида дохода) «6» неверно: нужно код вида дохода из перечня");
+    bad("income type 0", "commercial", {"P20_NAZPL=0"}, "Поле 20 (наз. пл., код вида дохода) «0»");
+    bad("income type of a letter", "salary", {"P20_NAZPL=А"}, "Поле 20");
+    bad("income type of a full-width digit", "salary", {"P20_NAZPL=１"}, "Поле 20");
+    good("any income type where the code lists are empty", "salary", {"P20_NAZPL=9"}, {"no-code-lists"});
 
     // A budget payment.
     bad("treasury account in an order not marked as a tax payment", "commercial",
@@ -370,7 +398,10 @@ void CheckOrderTest::checkOrder()
     QFETCH(QStringList, known);
     QFETCH(QString, problem);
     QFETCH(int, count);
-    PaymentOrder order = base == QLatin1String("enp") ? enpOrder() : base == QLatin1String("duty") ? dutyOrder() : commercialOrder();
+    PaymentOrder order = base == QLatin1String("enp")      ? enpOrder()
+                         : base == QLatin1String("duty")   ? dutyOrder()
+                         : base == QLatin1String("salary") ? salaryOrder()
+                                                           : commercialOrder();
     for (const QString &c : changes)
         order.setText(c.section(QLatin1Char('='), 0, 0), c.section(QLatin1Char('='), 1));
     OrderFacts facts = installedFacts();
@@ -408,6 +439,7 @@ void CheckOrderTest::factsFromTheDatabase()
     QVERIFY(facts.codes.value(QStringLiteral("s")).contains(QStringLiteral("13")));
     QVERIFY(!facts.codes.value(QStringLiteral("s")).contains(QStringLiteral("09")));
     QVERIFY(facts.unifiedOnly.contains(QStringLiteral("18210101")));
+    QCOMPARE(facts.codes.value(QStringLiteral("n")), (QSet<QString>{"1", "2", "3", "4", "5"}));
     // The orders of that day, current and archived; the next day's is not read.
     QStringList ids;
     for (const StoredOrder &s : facts.stored)
@@ -436,13 +468,16 @@ void CheckOrderTest::demoOrdersPass()
         QVERIFY(orders.recordCount() > 20);
         const QVector<PaymentOrder> all = PaymentOrder::allRows(orders);
         const OrderFacts facts = OrderFacts::load(t.db(), all);
-        int unified = 0;
+        int unified = 0, salaries = 0;
         for (const PaymentOrder &order : all) {
             const QStringList problems = CheckOrder(order, facts);
             QVERIFY2(problems.isEmpty(), qPrintable(order.id + QStringLiteral(": ") + problems.join(QLatin1Char('\n'))));
             unified += order.tax ? 1 : 0;
+            salaries += order.incomeType == QLatin1String("1") && order.recipientAccount.startsWith(QLatin1String("40817")) ? 1 : 0;
         }
         QVERIFY(unified > 0);
+        // A new user finds a salary with field 20 among the current orders.
+        QCOMPARE(salaries, table == QLatin1String("PL") ? 2 : 0);
     }
     const QString out = QDir(t.folder()).filePath(QStringLiteral("out.txt"));
     QString errors;
@@ -470,6 +505,7 @@ void CheckOrderTest::brokenVariantRefused_data()
                                    << "106";
     QTest::newRow("type in field 110") << true << "update PL set P110_TIP='НС' where ID=:id" << "110";
     QTest::newRow("field 22 of three digits") << true << "update PL set P22_KOD='123' where ID=:id" << "22";
+    QTest::newRow("an income type off the list") << false << "update PL set P20_NAZPL='7' where ID=:id" << "Поле 20";
     QTest::newRow("a bank not in the directory") << false << "delete from BANK where NEWNUM=(select MFOBANKPOL from PL where ID=:id)"
                                                 << "нет в справочнике банков";
     QTest::newRow("a correspondent account of another bank") << false << "update PL set K_SBANK_KT='30101810400000000225' where ID=:id"

@@ -4,6 +4,7 @@
 #include "support/WindowFixture.h"
 
 #include "directories/MenuPanel.h"
+#include "document/DocumentColumns.h"
 #include "document/DocumentState.h"
 #include "editor/EditorPage.h"
 #include "register/OpenDocumentCommand.h"
@@ -960,6 +961,7 @@ void CommandsTest::copy()
         columns.insert("P22_KOD", QStringLiteral("1234567890123456789012345"));
         columns.insert("SENT_AT", QStringLiteral("2026-03-05 10:15:00"));
         columns.insert("PAID_ON", QDate(2026, 3, 6));
+        columns.insert("P20_NAZPL", QStringLiteral("1"));
         d.addDocument(QStringLiteral("PL"), columns);
     };
     SIGNED_IN(f, QStringLiteral("3"), source);
@@ -980,14 +982,17 @@ void CommandsTest::copy()
 
     const QVariantList original = storedRow(f->data(), QStringLiteral("S"));
     const QVariantList copied = storedRow(f->data(), copyId);
-    QCOMPARE(copied.size(), 53);
+    QCOMPARE(copied.size(), DocumentFieldCount);
     QCOMPARE(original.size(), copied.size());
+    const int id = int(DocumentField::id), sentAt = int(DocumentField::sentAt), paidOn = int(DocumentField::paidOn);
     // A copy is a new order: it went to no bank and no bank paid it.
-    QCOMPARE(copied.at(51).toString(), QString());
-    QVERIFY(copied.at(52).isNull());
-    QCOMPARE(original.at(51).toString(), QStringLiteral("2026-03-05 10:15:00"));
-    for (int c = 0; c < 51; ++c) {
-        if (c == 47)
+    QCOMPARE(copied.at(sentAt).toString(), QString());
+    QVERIFY(copied.at(paidOn).isNull());
+    QCOMPARE(original.at(sentAt).toString(), QStringLiteral("2026-03-05 10:15:00"));
+    // The rest goes along, field 20 too: next month's salary to the same person is the same income.
+    QCOMPARE(copied.at(int(DocumentField::incomeType)).toString(), QStringLiteral("1"));
+    for (int c = 0; c < copied.size(); ++c) {
+        if (c == id || c == sentAt || c == paidOn)
             continue;
         QVERIFY2(original.at(c) == copied.at(c) && original.at(c).isNull() == copied.at(c).isNull(),
                  qPrintable(QStringLiteral("column %1 (%2): %3, the copy %4")
@@ -1026,9 +1031,9 @@ void CommandsTest::copyOfSparseDocument()
     QVERIFY(copyId != QLatin1String("E"));
     const QVariantList original = storedRow(f->data(), QStringLiteral("E"));
     const QVariantList copied = storedRow(f->data(), copyId);
-    QCOMPARE(copied.size(), 53);
+    QCOMPARE(copied.size(), DocumentFieldCount);
     for (int c = 0; c < original.size(); ++c) {
-        if (c == 47)
+        if (c == int(DocumentField::id))
             continue;
         QVERIFY2(original.at(c) == copied.at(c) && original.at(c).isNull() == copied.at(c).isNull(),
                  qPrintable(QStringLiteral("column %1: %2%3, the copy %4%5")

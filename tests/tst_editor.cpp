@@ -96,6 +96,9 @@ private slots:
     void finishingNamesEveryFailingRule_data();
     void finishingNamesEveryFailingRule();
     void priorityDigitReplacesAndMovesOn();
+    void incomeTypeByKeys_data();
+    void incomeTypeByKeys();
+    void incomeTypeOffTheListNamedAtTheFinish();
     void dateForms_data();
     void dateForms();
     void badDateKeepsEverything();
@@ -242,7 +245,7 @@ void EditorTest::fieldOrderEditsEveryColumnOnce()
 {
     const QStringList edited = {"NOM", "VID_PLAT", "NALOG", "SCH_KT", "INN_POL", "KPP_POL", "NAME_POL1",
                                 "NAME_POL2", "NAME_POL3", "NAME_POL4", "MFOBANKPOL", "NAZNACH1", "NAZNACH2",
-                                "NAZNACH3", "NAZNACH4", "NDS", "OCHER_PL", "VID_OP"};
+                                "NAZNACH3", "NAZNACH4", "NDS", "OCHER_PL", "P20_NAZPL", "VID_OP"};
     QStringList seen;
     for (const FieldRow &row : fieldOrder()) {
         if (!row.column)
@@ -286,6 +289,12 @@ void EditorTest::fieldSteps_data()
     QTest::newRow("Up in DBE_naz1 stays") << "DBE_naz1" << U << "" << int(W::None);
     QTest::newRow("Esc in a purpose line to the BIK") << "DBE_naz2" << X << "DBE_bik" << int(W::None);
     QTest::newRow("Enter in the BIK looks up the bank") << "DBE_bik" << E << "DBE_naz1" << int(W::BankLookup);
+    QTest::newRow("Enter in the priority to field 20") << "DBE_o_p" << E << "DBE_naz_pl" << int(W::None);
+    QTest::newRow("Enter in field 20 opens its list") << "DBE_naz_pl" << E << "l_naz_pl" << int(W::OpenIncomeTypes);
+    QTest::newRow("Down in field 20 judges the typed code") << "DBE_naz_pl" << D << "DBE_vid_oper" << int(W::CheckIncomeType);
+    QTest::newRow("Esc in field 20 to the priority") << "DBE_naz_pl" << X << "DBE_o_p" << int(W::None);
+    QTest::newRow("Enter in field 20's list writes the code") << "l_naz_pl" << E << "DBE_vid_oper" << int(W::WriteIncomeType);
+    QTest::newRow("Esc in field 20's list back to its box") << "l_naz_pl" << X << "DBE_naz_pl" << int(W::None);
     QTest::newRow("Enter in the last field finishes") << "DBE_vid_oper" << E << "" << int(W::LeaveFinished);
     QTest::newRow("Down in the last field does nothing") << "DBE_vid_oper" << D << "" << int(W::None);
 }
@@ -312,8 +321,8 @@ void EditorTest::pageHoldsTheForm()
     for (const char *name : {"edit_nom", "edit_date", "edit_vid", "edit_nalog", "edit_s", "DBEdit11", "DBEdit6",
                              "DBEdit1", "DBMemo2", "dbe_pol1", "DBE_SCH_KT", "DBE_inn", "DBE_kpp", "DBE_bik",
                              "DBE_k_s", "DBMemo4", "DBE_naz1", "DBE_naz4", "DBEdit17", "l_not2", "DBE_nds",
-                             "DBE_o_p", "DBE_vid_oper", "DBEdit2", "DBEdit37", "Memo4", "Panel_s", "e_s2", "e_s3",
-                             "l1", "l2", "Panel3"})
+                             "DBE_o_p", "DBE_vid_oper", "DBE_naz_pl", "DBEdit2", "DBEdit37", "Memo4", "Panel_s", "e_s2",
+                             "e_s3", "l1", "l2", "l_naz_pl", "Panel3"})
         QVERIFY2(page->findChild<QWidget *>(QString::fromUtf8(name)), name);
     // Laid out like the paper form: the number left of the date, the payer above the
     // recipient, the purpose below them, the help at the foot.
@@ -325,6 +334,12 @@ void EditorTest::pageHoldsTheForm()
     QVERIFY(geometry("DBE_SCH_KT").left() > geometry("dbe_pol1").right());
     QVERIFY(geometry("DBE_naz4").bottom() < geometry("DBEdit2").top());
     QVERIFY(geometry("Memo4").bottom() >= page->height() - 2);
+    // Field 20 under the operation kind, as on paper; the message line clear of it.
+    QVERIFY(geometry("DBE_vid_oper").bottom() < geometry("DBE_naz_pl").top());
+    QCOMPARE(geometry("DBE_naz_pl").left(), geometry("DBE_vid_oper").left());
+    QVERIFY(!geometry("l_not2").intersects(geometry("DBE_naz_pl")));
+    QVERIFY(geometry("l_not2").bottom() < geometry("DBEdit2").top() + 2);
+    QVERIFY(control(*f, "l_naz_pl")->isHidden());
     QCOMPARE(qobject_cast<QListWidget *>(control(*f, "l1"))->count(), 4);
     QVERIFY(control(*f, "Panel_s")->isHidden());
     QVERIFY(!control(*f, "DBE_k_s")->isEnabled());
@@ -377,6 +392,9 @@ void EditorTest::newDocumentFromInsertToFinish()
     QCOMPARE(focusName(), QStringLiteral("DBE_o_p"));
     QCOMPARE(box(*f, "DBEdit17")->text(), QStringLiteral("НДС 18% 180-00."));
     Keys::type(QStringLiteral("3"));
+    QCOMPARE(focusName(), QStringLiteral("DBE_naz_pl"));
+    QCOMPARE(box(*f, "DBE_naz_pl")->text(), QString());
+    Keys::press(Qt::Key_Down); // field 20 stays empty: no income paid to a person
     QCOMPARE(focusName(), QStringLiteral("DBE_vid_oper"));
     Keys::press(Qt::Key_Return);
 
@@ -385,7 +403,7 @@ void EditorTest::newDocumentFromInsertToFinish()
     QCOMPARE(f->data().scalar(QStringLiteral("select count(*) from PL")).toInt(), 2);
     QSqlQuery q = f->data().db().run(QStringLiteral(
         "select PRIZN_DK, DATE, S, PER1, VID_PLAT, NALOG, SCH_KT, INN_POL, KPP_POL, NAME_POL1, MFOBANKPOL, NAZNACH1, "
-        "NDS, NAZNACH5, OCHER_PL, VID_OP, LOGIN, NAME_PL1, MFOBANK_PL, BANK_PL1 from PL where NOM='77'"));
+        "NDS, NAZNACH5, OCHER_PL, VID_OP, LOGIN, NAME_PL1, MFOBANK_PL, BANK_PL1, P20_NAZPL from PL where NOM='77'"));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("3"));
     QCOMPARE(q.value(1).toDate(), QDate(2024, 2, 1));
@@ -407,6 +425,7 @@ void EditorTest::newDocumentFromInsertToFinish()
     QVERIFY(!q.value(17).toString().isEmpty());
     QVERIFY(!q.value(18).toString().isEmpty());
     QVERIFY(!q.value(19).toString().isEmpty());
+    QCOMPARE(q.value(20).toString(), QString());
     // The register lists the new document, selected.
     QCOMPARE(f->window().q1().text(QStringLiteral("NOM")), QStringLiteral("77"));
 }
@@ -469,7 +488,11 @@ void EditorTest::keysMoveTheFocus_data()
     QTest::newRow("Up in the VAT rate") << "DBE_nds" << int(Qt::Key_Up) << "DBE_naz1";
     QTest::newRow("Up in the last field") << "DBE_vid_oper" << int(Qt::Key_Up) << "DBE_vid_oper";
     QTest::newRow("Down in the last field") << "DBE_vid_oper" << int(Qt::Key_Down) << "DBE_vid_oper";
-    QTest::newRow("Esc in the last field") << "DBE_vid_oper" << int(Qt::Key_Escape) << "DBE_o_p";
+    QTest::newRow("Esc in the last field") << "DBE_vid_oper" << int(Qt::Key_Escape) << "DBE_naz_pl";
+    QTest::newRow("Enter in field 20 opens its list") << "DBE_naz_pl" << int(Qt::Key_Return) << "l_naz_pl";
+    QTest::newRow("Down in an empty field 20") << "DBE_naz_pl" << int(Qt::Key_Down) << "DBE_vid_oper";
+    QTest::newRow("Up in field 20") << "DBE_naz_pl" << int(Qt::Key_Up) << "DBE_o_p";
+    QTest::newRow("Esc in field 20") << "DBE_naz_pl" << int(Qt::Key_Escape) << "DBE_o_p";
     QTest::newRow("Up in the number") << "edit_nom" << int(Qt::Key_Up) << "edit_nom";
 }
 
@@ -480,8 +503,8 @@ void EditorTest::keysMoveTheFocus()
     QFETCH(QString, to);
     SIGNED_IN(f);
     QVERIFY(openD1(*f));
-    // Down walks the purpose lines one by one, so go there line by line.
-    if (from.startsWith(QLatin1String("DBE_naz"))) {
+    // Down walks the purpose lines one by one, so go there line by line (DBE_naz_pl is field 20).
+    if (from.startsWith(QLatin1String("DBE_naz")) && from != QLatin1String("DBE_naz_pl")) {
         walkTo(QStringLiteral("DBE_naz1"));
         pressTimes(Qt::Key_Down, from.right(1).toInt() - 1);
     } else if (from.startsWith(QLatin1String("dbe_pol"))) {
@@ -494,7 +517,7 @@ void EditorTest::keysMoveTheFocus()
     Keys::press(Qt::Key(key));
     QCOMPARE(focusName(), to);
     QCOMPARE(pageName(*f), QStringLiteral("new"));
-    if (to == QLatin1String("l1") || to == QLatin1String("l2"))
+    if (to == QLatin1String("l1") || to == QLatin1String("l2") || to == QLatin1String("l_naz_pl"))
         QVERIFY(control(*f, qPrintable(to))->isVisible());
 }
 
@@ -608,6 +631,9 @@ void EditorTest::autoAdvance_data()
     QTest::newRow("fortieth character of the last purpose line waits")
         << "DBE_naz4" << QString(39, QChar(u'Ж')) + QLatin1Char('1') << "DBE_naz4";
     QTest::newRow("eighth character of the date") << "edit_date" << "01.02.24" << "l1";
+    QTest::newRow("a code of field 20 goes on") << "DBE_naz_pl" << "2" << "DBE_vid_oper";
+    QTest::newRow("a code off field 20's list stays") << "DBE_naz_pl" << "7" << "DBE_naz_pl";
+    QTest::newRow("a letter in field 20 waits") << "DBE_naz_pl" << "Ж" << "DBE_naz_pl";
     QTest::newRow("a short date waits") << "edit_date" << "1.2.24" << "edit_date";
 }
 
@@ -766,9 +792,90 @@ void EditorTest::priorityDigitReplacesAndMovesOn()
     walkTo(QStringLiteral("DBE_o_p"));
     QCOMPARE(box(*f, "DBE_o_p")->text(), QStringLiteral("5"));
     Keys::type(QStringLiteral("3"));
-    QCOMPARE(focusName(), QStringLiteral("DBE_vid_oper"));
+    QCOMPARE(focusName(), QStringLiteral("DBE_naz_pl"));
     QCOMPARE(box(*f, "DBE_o_p")->text(), QStringLiteral("3"));
     QCOMPARE(f->window().q1().text(QStringLiteral("OCHER_PL")), QStringLiteral("3"));
+}
+
+void EditorTest::incomeTypeByKeys_data()
+{
+    QTest::addColumn<QString>("stored");    // D1's field 20 before
+    QTest::addColumn<QStringList>("keys");  // from field 20's box: a key's name, or text to type
+    QTest::addColumn<QString>("focus");     // where the keys leave the focus
+    QTest::addColumn<QString>("code");      // field 20 as stored when the editor is left
+    QTest::newRow("picked from the list") << "" << QStringList{"Enter", "Down", "Down", "Enter"} << "DBE_vid_oper" << "2";
+    QTest::newRow("the list opens on the code") << "3" << QStringList{"Enter", "Down", "Enter"} << "DBE_vid_oper" << "4";
+    QTest::newRow("a code typed in the list") << "" << QStringList{"Enter", "5", "Enter"} << "DBE_vid_oper" << "5";
+    QTest::newRow("a code the list lacks typed in it") << "1" << QStringList{"Enter", "7", "Enter"} << "DBE_vid_oper" << "1";
+    QTest::newRow("<пусто> empties it") << "3" << QStringList{"Enter", "Up", "Up", "Up", "Enter"} << "DBE_vid_oper" << "";
+    QTest::newRow("Esc in the list keeps the code") << "1" << QStringList{"Enter", "Down", "Esc"} << "DBE_naz_pl" << "1";
+    QTest::newRow("typed in the box") << "" << QStringList{"1"} << "DBE_vid_oper" << "1";
+    QTest::newRow("typed over a code") << "4" << QStringList{"2"} << "DBE_vid_oper" << "2";
+    QTest::newRow("kept by Down") << "5" << QStringList{"Down"} << "DBE_vid_oper" << "5";
+    QTest::newRow("emptied in the box") << "5" << QStringList{"Backspace", "Down"} << "DBE_vid_oper" << "";
+}
+
+// Field 20 through the window: its list opens in place from its box, Enter takes a code, Esc
+// goes back; a code typed in the box goes on; the document stores what was chosen.
+void EditorTest::incomeTypeByKeys()
+{
+    QFETCH(QString, stored);
+    QFETCH(QStringList, keys);
+    QFETCH(QString, focus);
+    QFETCH(QString, code);
+    SIGNED_IN(f, [&](TempDatabase &d) { d.db().run(QStringLiteral("update PL set P20_NAZPL=? where ID='D1'"), {stored}); });
+    QVERIFY(openD1(*f));
+    walkTo(QStringLiteral("DBE_naz_pl"));
+    QCOMPARE(focusName(), QStringLiteral("DBE_naz_pl"));
+    QCOMPARE(box(*f, "DBE_naz_pl")->text(), stored);
+    auto *list = qobject_cast<QListWidget *>(control(*f, "l_naz_pl"));
+    const QHash<QString, Qt::Key> named = {{"Enter", Qt::Key_Return}, {"Down", Qt::Key_Down}, {"Up", Qt::Key_Up},
+                                           {"Esc", Qt::Key_Escape}, {"Backspace", Qt::Key_Backspace}};
+    for (const QString &key : keys) {
+        if (named.contains(key))
+            Keys::press(named.value(key));
+        else
+            Keys::type(key);
+        if (key == QLatin1String("Enter") && focusName() == QLatin1String("l_naz_pl")) {
+            // "<пусто>" and the installation's five codes, each with its name.
+            QVERIFY(list->isVisible());
+            QCOMPARE(list->count(), 6);
+            QCOMPARE(list->item(0)->text(), QStringLiteral("<пусто>"));
+            QVERIFY2(list->item(1)->text().startsWith(QStringLiteral("1  периодический")), qPrintable(list->item(1)->text()));
+        }
+    }
+    QCOMPARE(focusName(), focus);
+    QVERIFY(list->isHidden());
+    QCOMPARE(box(*f, "DBE_naz_pl")->text(), code);
+    if (focus != QLatin1String("DBE_vid_oper"))
+        Keys::press(Qt::Key_Down);
+    QCOMPARE(focusName(), QStringLiteral("DBE_vid_oper"));
+    Keys::press(Qt::Key_Return);
+    QCOMPARE(pageName(*f), QStringLiteral("all"));
+    QCOMPARE(f->data().scalar(QStringLiteral("select P20_NAZPL from PL where ID='D1'")).toString(), code);
+    QCOMPARE(f->data().scalar(QStringLiteral("select PRIZN_DK from PL where ID='D1'")).toString(), QStringLiteral("3"));
+}
+
+// A code the list lacks stays in its box with the red line naming it; the mouse can still leave
+// it there, and finishing names field 20 among the rules the order breaks.
+void EditorTest::incomeTypeOffTheListNamedAtTheFinish()
+{
+    SIGNED_IN(f);
+    QVERIFY(openD1(*f));
+    walkTo(QStringLiteral("DBE_naz_pl"));
+    Keys::type(QStringLiteral("7"));
+    Keys::press(Qt::Key_Down);
+    QCOMPARE(focusName(), QStringLiteral("DBE_naz_pl"));
+    QVERIFY2(label(*f, "l_not2")->text().contains(QStringLiteral("«7»")), qPrintable(label(*f, "l_not2")->text()));
+    QTest::mouseClick(control(*f, "DBE_vid_oper"), Qt::LeftButton);
+    QCOMPARE(focusName(), QStringLiteral("DBE_vid_oper"));
+    QVERIFY(label(*f, "l_not2")->text().isEmpty());
+    Keys::press(Qt::Key_Return);
+    QCOMPARE(pageName(*f), QStringLiteral("all"));
+    QCOMPARE(f->data().scalar(QStringLiteral("select P20_NAZPL from PL where ID='D1'")).toString(), QStringLiteral("7"));
+    const QStringList messages = f->dialogs().messages();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().contains(QStringLiteral("Поле 20 (наз. пл., код вида дохода) «7» неверно")), qPrintable(messages.first()));
 }
 
 void EditorTest::dateForms_data()

@@ -57,7 +57,9 @@ void addDocs(TempDatabase &d, const QList<Doc> &docs)
                                   {"VID_PLAT", QStringLiteral("1")},
                                   {"LOGIN", doc.login},
                                   {"CHEKED", doc.mark},
-                                  {"PRIZN_DK", doc.state}});
+                                  {"PRIZN_DK", doc.state},
+                                  // A salary's income type, which the moves carry as every column.
+                                  {"P20_NAZPL", QStringLiteral("1")}});
         date = date.addDays(-1);
     }
 }

@@ -54,7 +54,9 @@ QVector<PaymentOrder> threeDocuments()
                           {"P104_KBK", "1820101" + n},
                           {"P105_OKATO", "4538000" + n},
                           {"P110_TIP", "Н" + n},
-                          {"P22_KOD", "1822100000000000000" + n}},
+                          {"P22_KOD", "1822100000000000000" + n},
+                          // Field 20 apart from the priority's digits: 4, 5, 6.
+                          {"P20_NAZPL", QString::number(i + 4)}},
                          amounts.at(i));
     }
     return docs;
@@ -210,6 +212,7 @@ void PrintFormTest::fieldsOnTheirOwnPages_data()
     QTest::newRow("OKATO") << "P105_OKATO" << 46.3 << 129.4;
     QTest::newRow("payment type") << "P110_TIP" << 170.9 << 129.4;
     QTest::newRow("code 22") << "P22_KOD" << 116.0 << 124.6;
+    QTest::newRow("income type 20") << "P20_NAZPL" << 116.7 << 119.8;
 }
 
 void PrintFormTest::fieldsOnTheirOwnPages()
@@ -424,7 +427,7 @@ void PrintFormTest::everythingInsideThePrintingArea()
         {"K_SBANK_KT", 20}, {"MFOBANKPOL", 9}, {"TNP_POL", 5},   {"NNP_POL", 25},   {"NAZNACH1", 50},
         {"NAZNACH2", 50}, {"OCHER_PL", 1},   {"P101_STATU", 2},  {"P104_KBK", 20},  {"P105_OKATO", 11},
         {"P106_OSNOV", 2}, {"P107_PERIO", 10}, {"P108_N_DOC", 10}, {"P109_D_DOC", 10}, {"P110_TIP", 2},
-        {"PER1", 250},    {"VID_OP", 2},     {"VID_PLAT", 1}};
+        {"PER1", 250},    {"VID_OP", 2},     {"VID_PLAT", 1},    {"P20_NAZPL", 1}};
     QHash<QString, QString> fields;
     for (auto it = widths.begin(); it != widths.end(); ++it)
         fields.insert(it.key(), QString(it.value(), QChar(u'Ш')));
@@ -470,7 +473,7 @@ void PrintFormTest::widestCodesWholeInTheirCells()
         {"P109_D_DOC", QStringLiteral("88.88.8888"), 145.1, 170.1},
         {"P106_OSNOV", QStringLiteral("ШШ"), 75.1, 85.1}, {"P110_TIP", QStringLiteral("ШЩ"), 170.1, 179.9},
         {"P101_STATU", QStringLiteral("88"), 172.0, 179.0}, {"OCHER_PL", QStringLiteral("8"), 155.1, 179.9},
-        {"VID_OP", QStringLiteral("81"), 115.1, 135.1},
+        {"VID_OP", QStringLiteral("81"), 115.1, 135.1},   {"P20_NAZPL", QStringLiteral("5"), 115.1, 135.1},
     };
     QHash<QString, QString> fields;
     for (const Code &c : codes)

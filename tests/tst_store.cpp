@@ -126,9 +126,9 @@ void StoreTest::documentTablesKeepTheirColumnsInOrder()
         "NNP_POL", "NAZNACH1", "NAZNACH2", "NAZNACH3", "NAZNACH4", "NAZNACH5", "OCHER_PL", "NDS",
         "P101_STATU", "P104_KBK", "P105_OKATO", "P106_OSNOV", "P107_PERIO", "P108_N_DOC", "P109_D_DOC",
         "P110_TIP", "PRIZN_DK", "VID_PLAT", "PER1", "VID_OP", "NALOG", "ID", "CHEKED", "LOGIN",
-        "P22_KOD", "SENT_AT", "PAID_ON",
+        "P22_KOD", "SENT_AT", "PAID_ON", "P20_NAZPL",
     };
-    QCOMPARE(expected.size(), 53);
+    QCOMPARE(expected.size(), 54);
     TempDatabase t(options());
     REQUIRE_VALID(t);
     for (const QString &table : {QStringLiteral("PL"), QStringLiteral("PL_A")}) {
@@ -188,6 +188,9 @@ void StoreTest::installationIsRepeatable()
                                      "and BIK='017003983'")).toInt(), 1);
     QCOMPARE(t.scalar(QStringLiteral("select count(*) from BANK where NEWNUM='017003983' and KSNP='40102810445370000059'")).toInt(), 1);
     QVERIFY(t.scalar(QStringLiteral("select count(*) from N_PARAM where TIP='t'")).toInt() >= 10);
+    // Field 20's income types, each once: a new installation's lists came whole, the upgrade's step added none.
+    QCOMPARE(t.scalar(QStringLiteral("select count(*) from N_PARAM where TIP='n'")).toInt(), 5);
+    QCOMPARE(t.scalar(QStringLiteral("select count(distinct KOD) from N_PARAM where TIP='n' and KOD in ('1','2','3','4','5')")).toInt(), 5);
 }
 
 void StoreTest::opensSnapshotWithExactCount()

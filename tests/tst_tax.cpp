@@ -945,6 +945,8 @@ void TaxTest::taxPaymentFromInsertToRegister()
     Keys::type(QStringLiteral("0"));
     Keys::press(Qt::Key_Return);
     Keys::press(Qt::Key_Return);
+    QCOMPARE(focusName(), QStringLiteral("DBE_naz_pl"));
+    Keys::press(Qt::Key_Down); // field 20 empty: a tax is no income paid to a person
     QCOMPARE(focusName(), QStringLiteral("DBE_vid_oper"));
     Keys::type(QStringLiteral("01"));
     Keys::press(Qt::Key_Return);

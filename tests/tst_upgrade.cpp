@@ -7,8 +7,10 @@
 #include "support/WindowFixture.h"
 
 #include "store/AppError.h"
+#include "store/Installer.h"
 #include "store/Schema.h"
 #include "store/SchemaUpgrade.h"
+#include "store/TableMend.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,9 +54,28 @@ int run(const QString &folder, const QStringList &args, QString *output = nullpt
     return ProgramRun::run(QStringLiteral(PAYORDERS_BINARY), folder, args, output);
 }
 
+// The income type codes of field 20 as the installation data lists them, as rows of N_PARAM.
+QStringList incomeTypeRows()
+{
+    QFile file(QDir(Installer::dataDir()).filePath(QStringLiteral("N_PARAM.tsv")));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("no N_PARAM.tsv");
+    QStringList rows;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("n\t")))
+            rows << line.trimmed().split(QLatin1Char('\t')).join(QLatin1Char('|'));
+    rows.sort();
+    return rows;
+}
+
+QStringList incomeTypesOf(Database &db)
+{
+    return TableDigest::rows(db, QStringLiteral("N_PARAM"), {"TIP", "KOD", "NAME"}).filter(QRegularExpression(QStringLiteral("^n\\|")));
+}
+
 // Version 1 as an installation of it holds it: no field 22, no revoked mark, no hidden row keys
 // (and so none of their indexes), bank names of 45 characters, no treasury recipient, statuses
-// 09 to 12 still listed, and no version table.
+// 09 to 12 still listed, no income types of field 20, and no version table.
 void makeFirstVersion(Database &db, bool withRowKeys = false)
 {
     // Every column a later version added, as the first version never had it.
@@ -72,14 +93,32 @@ void makeFirstVersion(Database &db, bool withRowKeys = false)
     db.run(QStringLiteral("delete from S_POL where SCHET=?"), {recipientAccount});
     for (const QString status : {"09", "10", "11", "12"})
         db.run(QStringLiteral("insert into N_PARAM (TIP,KOD,NAME) values ('s',?,'старый статус')"), {status});
+    db.run(QStringLiteral("delete from N_PARAM where TIP='n'"));
     LegacyTables::forgetVersion(db);
 }
 
+// Version 4, the last before field 20: its tables without the columns of the later steps (their
+// indexes as an installation keeps them), no income type list, the version recorded.
+void makeFourthVersion(Database &db)
+{
+    QMap<QString, QStringList> later;
+    for (const SchemaUpgrade::Step &step : SchemaUpgrade::steps())
+        for (const auto &[table, column] : step.columns)
+            if (step.version > 4)
+                later[QLatin1String(table)] << QLatin1String(column);
+    QVERIFY(!later.isEmpty());
+    for (auto it = later.cbegin(); it != later.cend(); ++it)
+        LegacyTables::dropColumns(db, it.key(), it.value());
+    TableMend::createIndexes(db);
+    db.run(QStringLiteral("delete from N_PARAM where TIP='n'"));
+    db.run(QStringLiteral("update SCHEMA_VER set VER=4"));
+}
+
 // Every table's rows over the columns it had, but for those the upgrade adds or takes away:
-// the treasury recipient and statuses 09 to 12.
+// the treasury recipient, statuses 09 to 12 and the income types of field 20.
 QHash<QString, QStringList> rowsOf(Database &db, QHash<QString, QStringList> *columns)
 {
-    static const QRegularExpression changed(QStringLiteral("\\|%1\\||^s\\|(09|10|11|12)\\|").arg(recipientAccount));
+    static const QRegularExpression changed(QStringLiteral("\\|%1\\||^s\\|(09|10|11|12)\\||^n\\|").arg(recipientAccount));
     QHash<QString, QStringList> rows;
     for (const QString &table : tableNames()) {
         if (columns->value(table).isEmpty())
@@ -119,6 +158,8 @@ private slots:
     void olderDatabaseOpensInTheWindow();
     void everyModeBringsItUpToDate_data();
     void everyModeBringsItUpToDate();
+    void fourthVersionGainsFieldTwenty_data();
+    void fourthVersionGainsFieldTwenty();
     void emptyDatabaseLeftToInit();
     void newerDatabaseRefusedUnchanged();
     void failedStepLeavesDatabaseAsItWas();
@@ -174,6 +215,7 @@ void UpgradeTest::olderDatabaseOpensInTheWindow()
     QCOMPARE(scalar(db, QStringLiteral("select max(VER) from SCHEMA_VER")), qint64(SchemaUpgrade::latest()));
     QCOMPARE(scalar(db, QStringLiteral("select count(*) from S_POL where SCHET='%1'").arg(recipientAccount)), 1);
     QCOMPARE(scalar(db, QStringLiteral("select count(*) from N_PARAM where TIP='s' and KOD in ('09','10','11','12')")), 0);
+    QCOMPARE(incomeTypesOf(db), incomeTypeRows());
     // The register shows every document, and the archive move copies whole rows.
     QCOMPARE(qint64(f.window().q1().recordCount()), scalar(db, QStringLiteral("select count(*) from PL")));
     QVERIFY(db.execute(QStringLiteral("insert into PL_A select * from PL where PRIZN_DK='3'")) > 0);
@@ -223,6 +265,51 @@ void UpgradeTest::everyModeBringsItUpToDate()
     const QStringList again = args.first() == QLatin1String("export-bank") ? args + QStringList{"--resend"} : args;
     QCOMPARE(run(t.folder(), again, &output), status);
     QVERIFY2(!output.contains(QStringLiteral("обновлена")), qPrintable(output));
+}
+
+void UpgradeTest::fourthVersionGainsFieldTwenty_data()
+{
+    QTest::addColumn<QStringList>("own"); // the income type list the database holds already
+    QTest::newRow("no list: the installation's comes") << QStringList();
+    QTest::newRow("a list of the user's own stays") << QStringList{"n|1|зарплата моя"};
+}
+
+// A database of version 4 opened in the window gains field 20 at the end of both document tables
+// and the income type list, every row kept; a list the user made stays as it is.
+void UpgradeTest::fourthVersionGainsFieldTwenty()
+{
+    QFETCH(QStringList, own);
+    WindowFixture f(demoOptions());
+    QVERIFY2(f.data().isValid(), qPrintable(f.data().reason()));
+    Database &db = f.data().db();
+    makeFourthVersion(db);
+    for (const QString &row : own)
+        db.run(QStringLiteral("insert into N_PARAM (TIP,KOD,NAME) values (?,?,?)"),
+               {row.section(QLatin1Char('|'), 0, 0), row.section(QLatin1Char('|'), 1, 1), row.section(QLatin1Char('|'), 2)});
+    QVERIFY(!TableDigest::columns(db, QStringLiteral("PL")).contains(QStringLiteral("P20_NAZPL")));
+    QCOMPARE(SchemaUpgrade::versionOf(db), 4);
+    QHash<QString, QStringList> columns;
+    const QHash<QString, QStringList> before = rowsOf(db, &columns);
+    QVERIFY(before.value(QStringLiteral("PL")).size() > 10);
+    QVERIFY(before.value(QStringLiteral("PL_A")).size() > 5);
+
+    QVERIFY(f.signIn(QStringLiteral("1")));
+    QCOMPARE(f.dialogs().log, (QStringList{"message:" + updatedNotice(), "ask:Ввод пароля|Введите пароль"}));
+    QCOMPARE(SchemaUpgrade::versionOf(db), 5);
+    QCOMPARE(rowsOf(db, &columns), before);
+    for (const QString table : {"PL", "PL_A"}) {
+        QCOMPARE(TableDigest::columns(db, table), listColumns(table));
+        QCOMPARE(TableDigest::columns(db, table).last(), QStringLiteral("P20_NAZPL"));
+        // No document had field 20 before.
+        QCOMPARE(scalar(db, QStringLiteral("select count(*) from %1 where P20_NAZPL is not null and P20_NAZPL<>''").arg(table)), 0);
+    }
+    QCOMPARE(incomeTypesOf(db), own.isEmpty() ? incomeTypeRows() : own);
+    // Field 20 is stored, and the archive moves whole rows with it.
+    db.run(QStringLiteral("update PL set P20_NAZPL='1' where PRIZN_DK='3'"));
+    const qint64 completed = scalar(db, QStringLiteral("select count(*) from PL where PRIZN_DK='3'"));
+    QCOMPARE(db.execute(QStringLiteral("insert into PL_A select * from PL where PRIZN_DK='3'")), int(completed));
+    QCOMPARE(scalar(db, QStringLiteral("select count(*) from PL_A where P20_NAZPL='1'")), completed);
+    QVERIFY_THROWS_EXCEPTION(AppError, db.execute(QStringLiteral("insert into PL_A select * from PL where PRIZN_DK='3'")));
 }
 
 void UpgradeTest::emptyDatabaseLeftToInit()
