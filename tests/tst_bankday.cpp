@@ -57,19 +57,6 @@ std::unique_ptr<WindowFixture> signedIn(const std::function<void(TempDatabase &)
     return f;
 }
 
-QString selectedId(MainWindow &w)
-{
-    return w.q1().recNo() < 0 ? QStringLiteral("no row") : w.q1().text(QStringLiteral("ID"));
-}
-
-bool selectRow(MainWindow &w, const QString &id)
-{
-    w.registerPage()->grid()->setFocus();
-    for (int i = 0; i <= w.q1().recordCount() && selectedId(w) != id; ++i)
-        Keys::press(Qt::Key_Down);
-    return selectedId(w) == id;
-}
-
 void chooseFromMenu(const QString &entry)
 {
     Keys::press(Qt::Key_F2);

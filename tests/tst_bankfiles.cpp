@@ -2,6 +2,7 @@
 #include "support/Engines.h"
 #include "support/FailingWrites.h"
 #include "support/LegacyTables.h"
+#include "support/ProgramRun.h"
 #include "support/SessionFixture.h"
 #include "support/TempDatabase.h"
 
@@ -23,13 +24,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QLocalServer>
-#include <QProcess>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTest>
-#include <QtEndian>
 
 #include <memory>
 
@@ -101,44 +100,20 @@ struct DbfRecord
     bool deleted = false;
 };
 
-const QList<std::pair<const char *, int>> bnkseekFields = {{"NEWNUM", 9}, {"REAL", 4}, {"NAMEP", 45},
-                                                            {"KSNP", 20}, {"NNP", 25}, {"TNP", 1}};
-
 // A BNKSEEK.DBF as the Bank of Russia wrote it: dBASE III, code page 866, no language driver
 // in the header. Other writers put the text in `encoding` and mark it in `driver` (byte 29).
-QByteArray bnkseek(const QList<DbfRecord> &records, const QList<std::pair<const char *, int>> &fields = bnkseekFields,
-                   const char *encoding = "IBM866", char driver = 0)
+QByteArray bnkseek(const QList<DbfRecord> &records,
+                   const QList<BankSamples::DbfField> &fields = BankSamples::bnkseekFields(), const char *encoding = "IBM866", char driver = 0)
 {
-    int recordLength = 1;
-    for (const auto &f : fields)
-        recordLength += f.second;
-    const int headerLength = 32 + 32 * int(fields.size()) + 1;
-    QByteArray data(32, '\0');
-    data[0] = 0x03;
-    data[1] = char(118);
-    data[2] = 1;
-    data[3] = 15;
-    qToLittleEndian<quint32>(quint32(records.size()), data.data() + 4);
-    qToLittleEndian<quint16>(quint16(headerLength), data.data() + 8);
-    qToLittleEndian<quint16>(quint16(recordLength), data.data() + 10);
-    data[29] = driver;
-    for (const auto &f : fields) {
-        QByteArray descriptor(32, '\0');
-        descriptor.replace(0, int(qstrlen(f.first)), f.first);
-        descriptor[11] = 'C';
-        descriptor[16] = char(f.second);
-        data += descriptor;
-    }
-    data += '\r';
     QStringEncoder encoder(encoding);
+    QList<BankSamples::DbfRecord> encoded;
     for (const DbfRecord &r : records) {
-        data += r.deleted ? '*' : ' ';
-        const QString values[] = {r.bik, r.real, r.name, r.correspondent, r.settlement, r.type};
-        for (int i = 0; i < fields.size(); ++i)
-            data += QByteArray(encoder.encode(values[i])).leftJustified(fields.at(i).second, ' ', true);
+        BankSamples::DbfRecord e{{}, r.deleted};
+        for (const QString &value : {r.bik, r.real, r.name, r.correspondent, r.settlement, r.type})
+            e.values << QByteArray(encoder.encode(value));
+        encoded << e;
     }
-    data += '\x1A';
-    return data;
+    return BankSamples::dbf(fields, encoded, driver);
 }
 
 const QList<DbfRecord> dbfRecords = {
@@ -280,20 +255,7 @@ QVariantMap taxOrder()
 // The program run as a user runs it, in a working folder; its standard error in `errors`.
 int runProgram(const QString &folder, const QStringList &args, QString *errors = nullptr, QString *output = nullptr)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(folder);
-    p.start(QStringLiteral(PAYORDERS_BINARY), args);
-    if (!p.waitForFinished(120000))
-        return -1;
-    if (errors)
-        *errors = QString::fromUtf8(p.readAllStandardError());
-    if (output)
-        *output = QString::fromUtf8(p.readAllStandardOutput());
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return ProgramRun::runApart(QStringLiteral(PAYORDERS_BINARY), folder, args, errors, output);
 }
 
 // Every entry under a folder with its kind; a regular file with a digest of its bytes, a link with its target.
@@ -540,7 +502,8 @@ void BankFilesTest::bnkseekCodePage()
     QFETCH(QByteArray, encoding);
     QFETCH(int, driver);
     DATABASE(t);
-    const QString path = write(*t, QStringLiteral("BNKSEEK.DBF"), bnkseek(dbfRecords, bnkseekFields, encoding.constData(), char(driver)));
+    const QString path = write(*t, QStringLiteral("BNKSEEK.DBF"), bnkseek(dbfRecords, BankSamples::bnkseekFields(),
+                                                                                encoding.constData(), char(driver)));
     QCOMPARE(ImportBanksCommand({path}), 0);
     QCOMPARE(bankRows(*t), dbfRows);
 }
@@ -586,7 +549,7 @@ void BankFilesTest::brokenFileLeavesDirectory_data()
     for (DbfRecord &r : unreadable)
         r.name = r.settlement = QString::fromUtf8("░▒▓│┤╡╢╖");
     QTest::newRow("DBF in neither code page") << bnkseek(unreadable) << "кодов";
-    QTest::newRow("DBF in Windows-1251 marked as CP866") << bnkseek(dbfRecords, bnkseekFields, "windows-1251", char(0x65)) << "1251";
+    QTest::newRow("DBF in Windows-1251 marked as CP866") << bnkseek(dbfRecords, BankSamples::bnkseekFields(), "windows-1251", char(0x65)) << "1251";
     QTest::newRow("DBF of another table") << bnkseek(dbfRecords, {{"KOD", 9}, {"NAME", 4}}) << "NEWNUM";
 }
 

@@ -55,20 +55,6 @@ void addDocuments(TempDatabase &d)
     d.addDocument("PL_A", archivedSaved);
 }
 
-QString selectedId(MainWindow &w)
-{
-    DataSet &q1 = w.q1();
-    return q1.recNo() < 0 ? QStringLiteral("no row") : q1.text(QStringLiteral("ID"));
-}
-
-bool selectRow(MainWindow &w, const QString &id)
-{
-    w.registerPage()->grid()->setFocus();
-    for (int i = 0; i <= w.q1().recordCount() && selectedId(w) != id; ++i)
-        Keys::press(Qt::Key_Down);
-    return selectedId(w) == id;
-}
-
 // F2, Down to the entry, Enter: as the user chooses it.
 void chooseFromMenu(const QString &entry)
 {

@@ -1,5 +1,6 @@
 #include "support/BankSamples.h"
 #include "support/Engines.h"
+#include "support/ProgramRun.h"
 #include "support/TempDatabase.h"
 
 #include "app/ExportBankCommand.h"
@@ -10,7 +11,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -162,17 +162,7 @@ void change(OrderFacts &facts, const QString &what)
 // The program run as a user runs it, in a working folder; its standard error in `errors`.
 int runProgram(const QString &folder, const QStringList &args, QString *errors = nullptr)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DISPLAY"));
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(folder);
-    p.start(QStringLiteral(PAYORDERS_BINARY), args);
-    if (!p.waitForFinished(120000))
-        return -1;
-    if (errors)
-        *errors = QString::fromUtf8(p.readAllStandardError());
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return ProgramRun::runApart(QStringLiteral(PAYORDERS_BINARY), folder, args, errors);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "support/Engines.h"
 #include "support/FailingWrites.h"
 #include "support/Keys.h"
+#include "support/SessionFixture.h"
+#include "support/TableDigest.h"
 #include "support/WindowFixture.h"
 
 #include "directories/MenuPanel.h"
@@ -63,24 +65,11 @@ QString stateOf(TempDatabase &d, const QString &id, const QString &table = QStri
     return q.next() ? q.value(0).toString() : QStringLiteral("(no row)");
 }
 
-// Every stored value of a table, for telling whether a key wrote anything.
-QString dump(TempDatabase &d, const QString &table)
-{
-    QSqlQuery q = d.db().run(QStringLiteral("select * from %1 order by 1, 2").arg(table));
-    QStringList rows;
-    while (q.next()) {
-        QStringList values;
-        for (int c = 0; c < q.record().count(); ++c)
-            values << (q.value(c).isNull() ? QStringLiteral("<null>") : q.value(c).toString());
-        rows << values.join(QLatin1Char('|'));
-    }
-    return rows.join(QLatin1Char('\n'));
-}
-
 QString everything(TempDatabase &d)
 {
-    return dump(d, QStringLiteral("PL")) + QStringLiteral("\n--\n") + dump(d, QStringLiteral("PL_A"))
-           + QStringLiteral("\n--\n") + dump(d, QStringLiteral("PARAM"));
+    return TableDigest::dump(d.db(), QStringLiteral("PL")) + QStringLiteral("\n--\n")
+           + TableDigest::dump(d.db(), QStringLiteral("PL_A")) + QStringLiteral("\n--\n")
+           + TableDigest::dump(d.db(), QStringLiteral("PARAM"));
 }
 
 // One stored row as the driver gives it, column by column.
@@ -94,18 +83,6 @@ QVariantList storedRow(TempDatabase &d, const QString &id, const QString &table 
     return values;
 }
 
-QString selectedId(MainWindow &w)
-{
-    QTableView *grid = w.registerPage()->grid();
-    DataSet &q1 = w.q1();
-    const int row = grid->currentIndex().row();
-    if (row != q1.recNo())
-        return QStringLiteral("grid row %1, q1 row %2").arg(row).arg(q1.recNo());
-    if (row < 0)
-        return QStringLiteral("no row");
-    return q1.text(QStringLiteral("ID"));
-}
-
 // The state the window's list holds for a document, as loaded last.
 QString listedState(MainWindow &w, const QString &id)
 {
@@ -116,12 +93,6 @@ QString listedState(MainWindow &w, const QString &id)
         if (q1.rawAt(row, idColumn) == id)
             return q1.rawAt(row, stateColumn);
     return QStringLiteral("(not listed)");
-}
-
-void selectRow(MainWindow &w, const QString &id)
-{
-    for (int i = 0; i < w.q1().recordCount() && selectedId(w) != id; ++i)
-        Keys::press(Qt::Key_Down);
 }
 
 // The keyboard goes to this window's widget, as when its user works at it.
@@ -275,7 +246,7 @@ void CommandsTest::enterOpens()
     SIGNED_IN(f, state);
     MainWindow &w = f->window();
     const QVariantList d1 = storedRow(f->data(), QStringLiteral("D1"));
-    selectRow(w, QStringLiteral("D2"));
+    QVERIFY(selectRow(w, QStringLiteral("D2")));
     QCOMPARE(selectedId(w), QStringLiteral("D2"));
 
     Keys::press(Qt::Key_Return);
@@ -308,7 +279,7 @@ void CommandsTest::enterRefusesLocked()
     QFETCH(QString, state);
     SIGNED_IN(f, state);
     MainWindow &w = f->window();
-    selectRow(w, QStringLiteral("D2"));
+    QVERIFY(selectRow(w, QStringLiteral("D2")));
     const QString before = everything(f->data());
 
     Keys::press(Qt::Key_Return);
@@ -324,7 +295,7 @@ void CommandsTest::enterOnDeletedDocument()
 {
     SIGNED_IN(f);
     MainWindow &w = f->window();
-    selectRow(w, QStringLiteral("D2"));
+    QVERIFY(selectRow(w, QStringLiteral("D2")));
     f->otherComputer().run(QStringLiteral("delete from PL where ID='D2'"));
     const QString before = everything(f->data());
 
@@ -453,14 +424,14 @@ void CommandsTest::lockBetweenTwoComputers()
 
     // A opens D2: locked in the table.
     QVERIFY(focusGrid(a));
-    selectRow(a, QStringLiteral("D2"));
+    QVERIFY(selectRow(a, QStringLiteral("D2")));
     Keys::press(Qt::Key_Return);
     QCOMPARE(pageOf(a), QStringLiteral("new"));
     QCOMPARE(stateOf(f->data(), QStringLiteral("D2")), QStringLiteral("2"));
 
     // B, with its list from before, is refused after the reload.
     QVERIFY(focusGrid(bw));
-    selectRow(bw, QStringLiteral("D2"));
+    QVERIFY(selectRow(bw, QStringLiteral("D2")));
     QCOMPARE(listedState(bw, QStringLiteral("D2")), QStringLiteral("3"));
     Keys::press(Qt::Key_Return);
     QCOMPARE(b.dialogs.log.mid(1), QStringList{QStringLiteral("message:") + lockedMessage});
@@ -495,7 +466,7 @@ void CommandsTest::lockBetweenTwoComputers()
     QCOMPARE(stateOf(f->data(), QStringLiteral("D2")), QStringLiteral("2"));
     QVERIFY(focusGrid(a));
     Keys::press(Qt::Key_F11);
-    selectRow(a, QStringLiteral("D2"));
+    QVERIFY(selectRow(a, QStringLiteral("D2")));
     QCOMPARE(listedState(a, QStringLiteral("D2")), QStringLiteral("2"));
 
     // B releases it by leaving its editor; A's list still shows the lock.
@@ -548,7 +519,7 @@ void CommandsTest::refusalAfterReloadShowsTheDocument()
     QFETCH(QString, told);
     SIGNED_IN(f, listed);
     MainWindow &w = f->window();
-    selectRow(w, QStringLiteral("D2"));
+    QVERIFY(selectRow(w, QStringLiteral("D2")));
     QCOMPARE(selectedId(w), QStringLiteral("D2"));
     f->otherComputer().run(QStringLiteral("update PL set PRIZN_DK=? where ID='D2'"), {elsewhere});
     f->dialogs().scopeAnswers << Dialogs::Scope::Current;
@@ -587,9 +558,13 @@ void CommandsTest::documentHiddenByTheFilterIsFound()
 // Two lists loaded alike, two attempts: only the first takes the lock.
 void CommandsTest::takingLockNamesTheStateSeen()
 {
-    SIGNED_IN(f);
-    DataSet a(f->data().db());
-    DataSet b(f->otherComputer());
+    Clock::set(signInMoment); // the demo's IDs then come before any a later test makes
+    SessionFixture f([](TempDatabase &d) {
+        d.addDocument(QStringLiteral("PL"), document("D2", QDate(2024, 3, 10), "105", QStringLiteral("3")));
+    });
+    QVERIFY(f.isValid());
+    DataSet a(f.data().db());
+    DataSet b(f.otherComputer());
     for (DataSet *list : {&a, &b}) {
         list->setSql(QStringLiteral("select * from PL where ID='D2'"));
         list->open();
@@ -601,7 +576,7 @@ void CommandsTest::takingLockNamesTheStateSeen()
     QVERIFY(!TakeDocumentLock(b));
     QCOMPARE(b.state(), DataSet::State::Browse);
     QCOMPARE(b.text(QStringLiteral("PRIZN_DK")), QStringLiteral("3"));
-    QCOMPARE(stateOf(f->data(), QStringLiteral("D2")), QStringLiteral("2"));
+    QCOMPARE(stateOf(f.data(), QStringLiteral("D2")), QStringLiteral("2"));
 
     // Releasing names the state seen too: b sees the lock, a frees it first.
     b.close();
@@ -612,7 +587,7 @@ void CommandsTest::takingLockNamesTheStateSeen()
     QCOMPARE(a.text(QStringLiteral("PRIZN_DK")), QStringLiteral("3"));
     QVERIFY(!ReleaseDocumentLock(b));
     QCOMPARE(b.text(QStringLiteral("PRIZN_DK")), QStringLiteral("2"));
-    QCOMPARE(stateOf(f->data(), QStringLiteral("D2")), QStringLiteral("3"));
+    QCOMPARE(stateOf(f.data(), QStringLiteral("D2")), QStringLiteral("3"));
 }
 
 void CommandsTest::unlockComparesAndSets_data()
@@ -631,7 +606,7 @@ void CommandsTest::unlockComparesAndSets()
     QFETCH(QString, storedNow);
     SIGNED_IN(f, listed);
     MainWindow &w = f->window();
-    selectRow(w, QStringLiteral("D2"));
+    QVERIFY(selectRow(w, QStringLiteral("D2")));
     if (storedNow.isEmpty())
         f->otherComputer().run(QStringLiteral("delete from PL where ID='D2'"));
     else
@@ -761,7 +736,7 @@ void CommandsTest::newDocument()
         },
         password);
     MainWindow &w = f->window();
-    const QString pl = dump(f->data(), QStringLiteral("PL"));
+    const QString pl = TableDigest::dump(f->data().db(), QStringLiteral("PL"));
 
     Keys::press(Qt::Key(key));
     QCOMPARE(f->dialogs().log.size(), 1);
@@ -771,7 +746,7 @@ void CommandsTest::newDocument()
     QCOMPARE(editDate(w), date.toString(QStringLiteral("dd.MM.yy")));
     // The number is used up at once; the document waits for the editor.
     QCOMPARE(p1Of(f->data(), password), p1After);
-    QCOMPARE(dump(f->data(), QStringLiteral("PL")), pl);
+    QCOMPARE(TableDigest::dump(f->data().db(), QStringLiteral("PL")), pl);
     const QString id = w.q1().text(QStringLiteral("ID"));
     QVERIFY2(QRegularExpression(QStringLiteral("^%1[0-9]{3}$").arg(TimestampIdOf(commandMoment).left(12)))
                  .match(id).hasMatch(),
@@ -966,7 +941,7 @@ void CommandsTest::copy()
     };
     SIGNED_IN(f, QStringLiteral("3"), source);
     MainWindow &w = f->window();
-    selectRow(w, QStringLiteral("S"));
+    QVERIFY(selectRow(w, QStringLiteral("S")));
     QCOMPARE(selectedId(w), QStringLiteral("S"));
     // Changed by another computer after the list was loaded: the copy takes it as stored now.
     f->otherComputer().run(QStringLiteral("update PL set NAZNACH1=? where ID='S'"), {QStringLiteral("изменено")});
@@ -1023,7 +998,7 @@ void CommandsTest::copyOfSparseDocument()
         d.addDocument(QStringLiteral("PL"), {{"ID", QStringLiteral("E")}, {"PRIZN_DK", QStringLiteral("1")}});
     });
     MainWindow &w = f->window();
-    selectRow(w, QStringLiteral("E"));
+    QVERIFY(selectRow(w, QStringLiteral("E")));
     QCOMPARE(selectedId(w), QStringLiteral("E"));
     Keys::press(Qt::Key_F5);
     QVERIFY(f->dialogs().errors().isEmpty());
@@ -1047,7 +1022,7 @@ void CommandsTest::copyOfDeletedDocument()
 {
     SIGNED_IN(f);
     MainWindow &w = f->window();
-    selectRow(w, QStringLiteral("D2"));
+    QVERIFY(selectRow(w, QStringLiteral("D2")));
     f->otherComputer().run(QStringLiteral("delete from PL where ID='D2'"));
     const QString before = everything(f->data());
     Keys::press(Qt::Key_F5);
@@ -1096,7 +1071,7 @@ void CommandsTest::unlock()
     MainWindow &w = f->window();
     if (archive)
         Keys::press(Qt::Key_F5, Qt::AltModifier);
-    selectRow(w, id);
+    QVERIFY(selectRow(w, id));
     QCOMPARE(selectedId(w), id);
     const QString nom = w.q1().text(QStringLiteral("NOM"));
     f->dialogs().yesNoAnswers.enqueue(answer);
@@ -1153,7 +1128,7 @@ void CommandsTest::databaseErrorLeavesNothingPending()
         setNumbering(d, true, QStringLiteral("41"));
     });
     MainWindow &w = f->window();
-    selectRow(w, QStringLiteral("D2"));
+    QVERIFY(selectRow(w, QStringLiteral("D2")));
     FailingWrites::refuse(f->otherComputer(), table, event);
     const QString before = everything(f->data());
     f->dialogs().yesNoAnswers.enqueue(true);

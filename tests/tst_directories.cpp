@@ -1,6 +1,7 @@
 #include "support/Engines.h"
 #include "support/FailingWrites.h"
 #include "support/Keys.h"
+#include "support/TableDigest.h"
 #include "support/WindowFixture.h"
 
 #include "directories/DefaultPayer.h"
@@ -78,20 +79,6 @@ void putParties(TempDatabase &d, const QString &table, const QList<Party> &rows)
                        .arg(table, payer ? QStringLiteral(",PRIOR") : QString(), payer ? QStringLiteral(",?") : QString()),
                    values);
     }
-}
-
-// Every stored value of a table, for telling whether a key wrote anything.
-QString dump(Database &db, const QString &table)
-{
-    QSqlQuery q = db.run(QStringLiteral("select * from %1 order by 1, 2").arg(table));
-    QStringList rows;
-    while (q.next()) {
-        QStringList values;
-        for (int c = 0; c < q.record().count(); ++c)
-            values << (q.value(c).isNull() ? QStringLiteral("<null>") : q.value(c).toString());
-        rows << values.join(QLatin1Char('|'));
-    }
-    return rows.join(QLatin1Char('\n'));
 }
 
 QStringList column(Database &db, const QString &sql, const QVariantList &values = {})
@@ -327,9 +314,9 @@ void DirectoriesTest::spaceOnDefaultChangesNothing()
     QCOMPARE(d->listed(QStringLiteral("PRIOR")), QStringLiteral("v"));
     // The list still shows A as the default while another computer made C it.
     d->data().execute(QStringLiteral("update S_PLAT set PRIOR=case when ID='300000000000003' then 'v' else '' end"));
-    const QString before = dump(d->data(), QStringLiteral("S_PLAT"));
+    const QString before = TableDigest::dump(d->data(), QStringLiteral("S_PLAT"));
     Keys::press(Qt::Key_Space);
-    QCOMPARE(dump(d->data(), QStringLiteral("S_PLAT")), before);
+    QCOMPARE(TableDigest::dump(d->data(), QStringLiteral("S_PLAT")), before);
     QCOMPARE(d->listed(QStringLiteral("ID")), payers.first().id);
     QVERIFY(d->f->dialogs().log.isEmpty());
 }
@@ -528,13 +515,13 @@ void DirectoriesTest::deleteAsks()
     auto d = openDirectory(kind, [&](TempDatabase &t) { putParties(t, table, payers); });
     QVERIFY(d);
     Keys::press(Qt::Key_Down);
-    const QString before = dump(d->data(), table);
+    const QString before = TableDigest::dump(d->data(), table);
     d->f->dialogs().yesNoAnswers.enqueue(yes);
     Keys::press(Qt::Key_F8);
     QCOMPARE(d->f->dialogs().log, QStringList{question});
     QCOMPARE(focusName(), listName(kind));
     if (!yes) {
-        QCOMPARE(dump(d->data(), table), before);
+        QCOMPARE(TableDigest::dump(d->data(), table), before);
         QCOMPARE(d->listed(QStringLiteral("ID")), payers[1].id);
         return;
     }
@@ -560,7 +547,7 @@ void DirectoriesTest::enterEditsOrPicks()
                                              {"PRIZN_DK", "0"}, {"LOGIN", "1"}});
     });
     QVERIFY(d);
-    const QString documents = dump(d->data(), QStringLiteral("PL")) + dump(d->data(), QStringLiteral("PL_A"));
+    const QString documents = TableDigest::dump(d->data(), QStringLiteral("PL")) + TableDigest::dump(d->data(), QStringLiteral("PL_A"));
     QSignalSpy picked(d->panel.get(), &DirectoryPanel::picked);
     Keys::press(Qt::Key_Down);
     d->editorShowing = editorShowing;
@@ -578,7 +565,7 @@ void DirectoriesTest::enterEditsOrPicks()
         QCOMPARE(d->box(2), payers[1].schet);
         QCOMPARE(d->panel->query().state(), DataSet::State::Edit);
     }
-    QCOMPARE(dump(d->data(), QStringLiteral("PL")) + dump(d->data(), QStringLiteral("PL_A")), documents);
+    QCOMPARE(TableDigest::dump(d->data(), QStringLiteral("PL")) + TableDigest::dump(d->data(), QStringLiteral("PL_A")), documents);
 }
 
 void DirectoriesTest::typedTextStoredAsTyped_data()
@@ -670,14 +657,14 @@ void DirectoriesTest::otherKeysMoveNothing()
     auto d = openDirectory(kind, [&](TempDatabase &t) { putParties(t, table, payers); });
     QVERIFY(d);
     // The list's own search would jump to B, the first BIK starting with 0.
-    const QString before = dump(d->data(), table);
+    const QString before = TableDigest::dump(d->data(), table);
     if (typed.isEmpty())
         Keys::press(Qt::Key_Tab);
     else
         Keys::type(typed);
     QCOMPARE(focusName(), listName(kind));
     QCOMPARE(d->listed(QStringLiteral("ID")), payers[0].id);
-    QCOMPARE(dump(d->data(), table), before);
+    QCOMPARE(TableDigest::dump(d->data(), table), before);
     // Tab in a box moves nothing either.
     Keys::press(Qt::Key_Return);
     Keys::press(Qt::Key_Tab);

@@ -72,8 +72,6 @@ private slots:
 
     void fieldOrderReachesEveryField();
     void fieldOrderEditsEveryColumnOnce();
-    void fieldSteps_data();
-    void fieldSteps();
 
     void pageHoldsTheForm();
     void newDocumentFromInsertToFinish();
@@ -102,6 +100,7 @@ private slots:
     void dateForms_data();
     void dateForms();
     void badDateKeepsEverything();
+    void downInTheDateConfirms();
     void amountPairs_data();
     void amountPairs();
     void amountEntryEscapes();
@@ -128,8 +127,6 @@ private slots:
     void newAccountJoinsDirectoryOnce();
     void unknownBikStays_data();
     void unknownBikStays();
-    void pickFromDirectory_data();
-    void pickFromDirectory();
     void f2PicksFromTheDirectory_data();
     void f2PicksFromTheDirectory();
     void escapeFromTheDirectoryReturnsToTheAccount();
@@ -263,51 +260,6 @@ void EditorTest::fieldOrderEditsEveryColumnOnce()
     QStringList expected = edited;
     expected.sort();
     QCOMPARE(seen, expected);
-}
-
-void EditorTest::fieldSteps_data()
-{
-    QTest::addColumn<QString>("from");
-    QTest::addColumn<int>("key");
-    QTest::addColumn<QString>("to"); // empty: the focus stays
-    QTest::addColumn<int>("work");
-    using W = FieldWork;
-    const int E = int(FieldKey::Enter), D = int(FieldKey::Down), U = int(FieldKey::Up), X = int(FieldKey::Esc);
-    QTest::newRow("Esc in the number leaves") << "edit_nom" << X << "" << int(W::LeaveUnfinished);
-    QTest::newRow("Up in the number does nothing") << "edit_nom" << U << "" << int(W::None);
-    QTest::newRow("Down in the date confirms") << "edit_date" << D << "edit_vid" << int(W::ConfirmDate);
-    QTest::newRow("Esc in the date reads nothing") << "edit_date" << X << "edit_nom" << int(W::None);
-    QTest::newRow("Up in l2 reopens l1") << "l2" << U << "edit_vid" << int(W::None);
-    QTest::newRow("Enter in l2 goes to the amount") << "l2" << E << MoveToAmount << int(W::WriteTaxType);
-    QTest::newRow("Up and Down in e_s3 do nothing") << "e_s3" << U << "" << int(W::None);
-    QTest::newRow("Esc in e_s3 back to e_s2") << "e_s3" << X << "e_s2" << int(W::None);
-    QTest::newRow("Down in dbe_pol4 to the BIK") << "dbe_pol4" << D << "DBE_bik" << int(W::None);
-    QTest::newRow("Enter in a name line to the BIK") << "dbe_pol2" << E << "DBE_bik" << int(W::None);
-    QTest::newRow("Up in dbe_pol1 stays") << "dbe_pol1" << U << "" << int(W::None);
-    QTest::newRow("Esc in a name line to the KPP") << "dbe_pol3" << X << "DBE_kpp" << int(W::None);
-    QTest::newRow("Down in DBE_naz4 to the payment kind") << "DBE_naz4" << D << "edit_vid" << int(W::None);
-    QTest::newRow("Up in DBE_naz1 stays") << "DBE_naz1" << U << "" << int(W::None);
-    QTest::newRow("Esc in a purpose line to the BIK") << "DBE_naz2" << X << "DBE_bik" << int(W::None);
-    QTest::newRow("Enter in the BIK looks up the bank") << "DBE_bik" << E << "DBE_naz1" << int(W::BankLookup);
-    QTest::newRow("Enter in the priority to field 20") << "DBE_o_p" << E << "DBE_naz_pl" << int(W::None);
-    QTest::newRow("Enter in field 20 opens its list") << "DBE_naz_pl" << E << "l_naz_pl" << int(W::OpenIncomeTypes);
-    QTest::newRow("Down in field 20 judges the typed code") << "DBE_naz_pl" << D << "DBE_vid_oper" << int(W::CheckIncomeType);
-    QTest::newRow("Esc in field 20 to the priority") << "DBE_naz_pl" << X << "DBE_o_p" << int(W::None);
-    QTest::newRow("Enter in field 20's list writes the code") << "l_naz_pl" << E << "DBE_vid_oper" << int(W::WriteIncomeType);
-    QTest::newRow("Esc in field 20's list back to its box") << "l_naz_pl" << X << "DBE_naz_pl" << int(W::None);
-    QTest::newRow("Enter in the last field finishes") << "DBE_vid_oper" << E << "" << int(W::LeaveFinished);
-    QTest::newRow("Down in the last field does nothing") << "DBE_vid_oper" << D << "" << int(W::None);
-}
-
-void EditorTest::fieldSteps()
-{
-    QFETCH(QString, from);
-    QFETCH(int, key);
-    QFETCH(QString, to);
-    QFETCH(int, work);
-    const FieldStep step = fieldStepFor(from, FieldKey(key));
-    QCOMPARE(QString::fromUtf8(step.to), to);
-    QCOMPARE(int(step.work), work);
 }
 
 // ---------------------------------------------------------------------------
@@ -483,6 +435,7 @@ void EditorTest::keysMoveTheFocus_data()
     QTest::newRow("Up in DBE_naz3") << "DBE_naz3" << int(Qt::Key_Up) << "DBE_naz2";
     QTest::newRow("Esc in DBE_naz3") << "DBE_naz3" << int(Qt::Key_Escape) << "DBE_bik";
     QTest::newRow("Esc in dbe_pol2") << "dbe_pol2" << int(Qt::Key_Escape) << "DBE_kpp";
+    QTest::newRow("Enter in dbe_pol2") << "dbe_pol2" << int(Qt::Key_Return) << "DBE_bik";
     QTest::newRow("Up in the account") << "DBE_SCH_KT" << int(Qt::Key_Up) << "edit_s";
     QTest::newRow("Esc in the amount box opens l2") << "edit_s" << int(Qt::Key_Escape) << "l2";
     QTest::newRow("Up in the VAT rate") << "DBE_nds" << int(Qt::Key_Up) << "DBE_naz1";
@@ -930,6 +883,20 @@ void EditorTest::badDateKeepsEverything()
     QCOMPARE(box(*f, "edit_date")->text(), QStringLiteral("32.1.24"));
 }
 
+void EditorTest::downInTheDateConfirms()
+{
+    SIGNED_IN(f);
+    QVERIFY(openD1(*f));
+    Keys::press(Qt::Key_Return);
+    Keys::press(Qt::Key_Backspace);
+    Keys::type(QStringLiteral("7.3"));
+    Keys::press(Qt::Key_Down); // reads the date as Enter does
+    QCOMPARE(focusName(), QStringLiteral("l1"));
+    QCOMPARE(box(*f, "edit_date")->text(), QStringLiteral("07.03.24"));
+    QCOMPARE(f->window().q1().date(QStringLiteral("DATE")), QDate(2024, 3, 7));
+    QCOMPARE(f->data().scalar(QStringLiteral("select P2 from PARAM where PAS='1'")).toString(), QStringLiteral("07.03.24"));
+}
+
 void EditorTest::amountPairs_data()
 {
     QTest::addColumn<QString>("first");   // typed into e_s2; "\n" presses Enter
@@ -996,6 +963,9 @@ void EditorTest::amountEntryEscapes()
     QCOMPARE(box(*f, "e_s2")->text(), QStringLiteral("7"));
     Keys::press(Qt::Key_Return);
     Keys::type(QStringLiteral("8"));
+    Keys::press(Qt::Key_Up); // Up and Down move nothing here
+    Keys::press(Qt::Key_Down);
+    QCOMPARE(focusName(), QStringLiteral("e_s3"));
     Keys::press(Qt::Key_Escape); // back to the first entry, both kept
     QCOMPARE(focusName(), QStringLiteral("e_s2"));
     QCOMPARE(box(*f, "e_s2")->text(), QStringLiteral("7"));
@@ -1441,37 +1411,6 @@ void EditorTest::unknownBikStays()
     QVERIFY(qobject_cast<QLabel *>(control(*f, "l_not2"))->text().isEmpty());
 }
 
-void EditorTest::pickFromDirectory_data()
-{
-    QTest::addColumn<QString>("account");
-    QTest::addColumn<bool>("taken");
-    QTest::newRow("a known account") << knownAccount << true;
-    QTest::newRow("an account with a letter") << QStringLiteral("40702810A00000000777") << false;
-}
-
-void EditorTest::pickFromDirectory()
-{
-    QFETCH(QString, account);
-    QFETCH(bool, taken);
-    SIGNED_IN(f, [](TempDatabase &d) { addKnownRecipient(d, QStringLiteral("999999999")); });
-    QVERIFY(openD1(*f));
-    walkTo(QStringLiteral("DBE_SCH_KT"));
-    QWidget *before = QApplication::focusWidget();
-    QCOMPARE(f->window().editorPage()->pickRecipient(account), taken);
-    QCOMPARE(f->window().q1().text(QStringLiteral("SCH_KT")), account);
-    QCOMPARE(box(*f, "DBE_SCH_KT")->text(), account);
-    auto *message = qobject_cast<QLabel *>(control(*f, "l_not2"));
-    if (taken) {
-        QCOMPARE(focusName(), QStringLiteral("DBE_inn"));
-        QCOMPARE(f->window().q1().text(QStringLiteral("INN_POL")), QStringLiteral("7710000001"));
-        QVERIFY(f->window().q1().text(QStringLiteral("BANK_POL1")).isEmpty());
-    } else {
-        QCOMPARE(QApplication::focusWidget(), before);
-        QCOMPARE(message->text(), QStringLiteral("счет должен состоять из цифр"));
-        QCOMPARE(box(*f, "DBE_SCH_KT")->selectedText(), account);
-    }
-}
-
 void EditorTest::f2PicksFromTheDirectory_data()
 {
     QTest::addColumn<QString>("account");
@@ -1498,6 +1437,7 @@ void EditorTest::f2PicksFromTheDirectory()
     QCOMPARE(pageName(*f), QStringLiteral("new"));
     Keys::press(Qt::Key_Return);
     QCOMPARE(f->window().q1().text(QStringLiteral("SCH_KT")), account);
+    QCOMPARE(box(*f, "DBE_SCH_KT")->text(), account);
     if (taken) {
         QCOMPARE(focusName(), QStringLiteral("DBE_inn"));
         QVERIFY(panel->isHidden());
@@ -1507,6 +1447,7 @@ void EditorTest::f2PicksFromTheDirectory()
         QCOMPARE(focusName(), QStringLiteral("Grid_pol"));
         QVERIFY(panel->isVisible());
         QCOMPARE(qobject_cast<QLabel *>(control(*f, "l_not2"))->text(), QStringLiteral("счет должен состоять из цифр"));
+        QCOMPARE(box(*f, "DBE_SCH_KT")->selectedText(), account);
         // Said over the directory, where he looks, not only on the page behind it.
         QCOMPARE(f->dialogs().messages(), QStringList{QStringLiteral("счет должен состоять из цифр")});
     }

@@ -94,33 +94,10 @@ QByteArray cp866(const char *utf8)
 // A BNKSEEK.DBF as dBASE III writes it; `pad` fills the rest of each field.
 QByteArray bnkseek(const QList<DbfRecord> &records, char pad = ' ')
 {
-    static const std::pair<const char *, int> fields[] = {{"NEWNUM", 9}, {"REAL", 4}, {"NAMEP", 45}, {"KSNP", 20}, {"NNP", 25}, {"TNP", 1}};
-    int recordLength = 1;
-    for (const auto &f : fields)
-        recordLength += f.second;
-    QByteArray data(32, '\0');
-    data[0] = 0x03;
-    data[1] = char(126);
-    data[2] = 12;
-    data[3] = 10;
-    qToLittleEndian<quint32>(quint32(records.size()), data.data() + 4);
-    qToLittleEndian<quint16>(quint16(32 + 32 * int(std::size(fields)) + 1), data.data() + 8);
-    qToLittleEndian<quint16>(quint16(recordLength), data.data() + 10);
-    for (const auto &f : fields) {
-        QByteArray descriptor(32, '\0');
-        descriptor.replace(0, int(qstrlen(f.first)), f.first);
-        descriptor[11] = 'C';
-        descriptor[16] = char(f.second);
-        data += descriptor;
-    }
-    data += '\r';
-    for (const DbfRecord &r : records) {
-        data += r.deleted ? '*' : ' ';
-        const QByteArray values[] = {r.bik, r.real, r.name, r.correspondent, r.settlement, r.type};
-        for (int i = 0; i < int(std::size(fields)); ++i)
-            data += values[i].leftJustified(fields[i].second, pad, true);
-    }
-    return data + '\x1A';
+    QList<BankSamples::DbfRecord> rows;
+    for (const DbfRecord &r : records)
+        rows << BankSamples::DbfRecord{{r.bik, r.real, r.name, r.correspondent, r.settlement, r.type}, r.deleted};
+    return BankSamples::dbf(BankSamples::bnkseekFields(), rows, 0, pad);
 }
 
 const QList<DbfRecord> dbfRecords = {

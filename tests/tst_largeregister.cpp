@@ -50,15 +50,6 @@ QStringList listedIds(MainWindow &window)
     return ids;
 }
 
-QString selectedId(MainWindow &window)
-{
-    QTableView *grid = window.registerPage()->grid();
-    DataSet &q1 = window.q1();
-    if (grid->currentIndex().row() != q1.recNo() || q1.recNo() < 0)
-        return QStringLiteral("grid row %1, q1 row %2").arg(grid->currentIndex().row()).arg(q1.recNo());
-    return q1.text(QStringLiteral("ID"));
-}
-
 // The column's text as the search box compares it: amounts with a comma.
 QString searchText(const Row &row, const QString &column)
 {

@@ -99,21 +99,6 @@ QStringList storedRow(TempDatabase &d, const QString &table, const QString &id)
     return values;
 }
 
-QString selectedId(MainWindow &w)
-{
-    const int row = w.registerPage()->grid()->currentIndex().row();
-    if (row != w.q1().recNo())
-        return QStringLiteral("grid row %1, q1 row %2").arg(row).arg(w.q1().recNo());
-    return row < 0 ? QStringLiteral("no row") : w.q1().text(QStringLiteral("ID"));
-}
-
-void selectRow(MainWindow &w, const QString &id)
-{
-    Keys::press(Qt::Key_Home, Qt::ControlModifier);
-    for (int i = 0; i < w.q1().recordCount() && selectedId(w) != id; ++i)
-        Keys::press(Qt::Key_Down);
-}
-
 QStringList listedIds(MainWindow &w)
 {
     QStringList ids;
@@ -245,7 +230,7 @@ void MarksTest::space()
     if (archive)
         Keys::press(Qt::Key_F5, Qt::AltModifier);
     QCOMPARE(w.q1().recordCount(), 3);
-    selectRow(w, "B");
+    QVERIFY(selectRow(w, "B"));
     for (int i = 0; i < presses; ++i)
         Keys::press(Qt::Key_Space);
     QCOMPARE(column(f->data(), "B", "CHEKED", table), mark);
@@ -273,7 +258,7 @@ void MarksTest::spaceRefusesLocked()
     QFETCH(QString, mark);
     SIGNED_IN(f, {{"A", "3", ""}, {"B", state, mark}});
     MainWindow &w = f->window();
-    selectRow(w, "B");
+    QVERIFY(selectRow(w, "B"));
     Keys::press(Qt::Key_Space);
     QCOMPARE(f->dialogs().messages(), QStringList{lockedMark});
     QCOMPARE(column(f->data(), "B", "CHEKED"), mark);
@@ -284,7 +269,7 @@ void MarksTest::spaceOnDocumentOpenedSinceLoad()
 {
     SIGNED_IN(f, {{"A", "3", ""}, {"B", "3", ""}});
     MainWindow &w = f->window();
-    selectRow(w, "B");
+    QVERIFY(selectRow(w, "B"));
     openElsewhere(*f, "B");
     Keys::press(Qt::Key_Space);
     QCOMPARE(f->dialogs().messages(), QStringList{lockedMark});
@@ -303,7 +288,7 @@ void MarksTest::clearMarks()
 {
     SIGNED_IN(f, {{"A", "3", "V"}, {"B", "2", "V"}, {"C", "1", "V"}, {"D", "0", "V"}, {"E", "3", "V"}, {"F", "3", ""}});
     MainWindow &w = f->window();
-    selectRow(w, "C");
+    QVERIFY(selectRow(w, "C"));
     openElsewhere(*f, "E"); // locked since the load: its mark is the other computer's business now
     Keys::press(Qt::Key_F10);
     QCOMPARE(column(f->data(), "A", "CHEKED"), QString());
@@ -525,7 +510,7 @@ void MarksTest::move()
     MainWindow &w = f->window();
     if (archive)
         Keys::press(Qt::Key_F5, Qt::AltModifier);
-    selectRow(w, selected);
+    QVERIFY(selectRow(w, selected));
     QCOMPARE(selectedId(w), selected);
     QMap<QString, QStringList> rows;
     for (const QString &id : moved)
@@ -554,7 +539,7 @@ void MarksTest::markedMoveAndBack()
     SIGNED_IN(f, {{"A", "3", ""}, {"B", "3", ""}, {"C", "1", ""}, {"D", "3", ""}});
     MainWindow &w = f->window();
     for (const char *id : {"B", "C", "D"}) {
-        selectRow(w, id);
+        QVERIFY(selectRow(w, id));
         Keys::press(Qt::Key_Space);
     }
     f->dialogs().scopeAnswers.enqueue(Scope::Marked);

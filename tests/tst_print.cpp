@@ -1,6 +1,7 @@
 #include "support/Engines.h"
 #include "support/Keys.h"
 #include "support/PdfWords.h"
+#include "support/ProgramRun.h"
 #include "support/WindowFixture.h"
 
 #include "document/DocumentChoice.h"
@@ -20,7 +21,6 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QProcess>
 #include <QProgressDialog>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -59,20 +59,6 @@ void addDocuments(TempDatabase &d)
     d.addDocument("PL_A", document("A1", QDate(2024, 1, 20), "3", ""));
     d.addDocument("PL_A", document("A2", QDate(2024, 1, 19), "3", "V"));
     d.addDocument("PL_A", document("AS", QDate(2024, 1, 18), "1", ""));
-}
-
-QString selectedId(MainWindow &w)
-{
-    DataSet &q1 = w.q1();
-    return q1.recNo() < 0 ? QStringLiteral("no row") : q1.text(QStringLiteral("ID"));
-}
-
-bool selectRow(MainWindow &w, const QString &id)
-{
-    w.registerPage()->grid()->setFocus();
-    for (int i = 0; i <= w.q1().recordCount() && selectedId(w) != id; ++i)
-        Keys::press(Qt::Key_Down);
-    return selectedId(w) == id;
 }
 
 QStringList sorted(QStringList list)
@@ -798,19 +784,7 @@ namespace {
 // The program run as a user runs it, without a display and without a platform named.
 int runProgram(const QString &folder, const QStringList &args, QString *errors = nullptr)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("DISPLAY");
-    env.remove("WAYLAND_DISPLAY");
-    env.remove("QT_QPA_PLATFORM");
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(folder);
-    p.start(PAYORDERS_BINARY, args);
-    if (!p.waitForFinished(120000))
-        return -1;
-    if (errors)
-        *errors = QString::fromUtf8(p.readAllStandardError());
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return ProgramRun::runApart(QStringLiteral(PAYORDERS_BINARY), folder, args, errors);
 }
 } // namespace
 

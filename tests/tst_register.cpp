@@ -1,5 +1,7 @@
 #include "support/Engines.h"
 #include "support/Keys.h"
+#include "support/SessionFixture.h"
+#include "support/TableDigest.h"
 #include "support/WindowFixture.h"
 
 #include "register/RegisterKeyMap.h"
@@ -89,11 +91,19 @@ SearchBox *boxOf(WindowFixture &f)
     return f.window().registerPage()->searchBox();
 }
 
-// The IDs of the rows the grid lists, in order.
-QStringList shownIds(WindowFixture &f)
+// The hand-made register stored, the current documents and the archived ones.
+void addDocs(TempDatabase &d)
 {
-    DataSet &q1 = f.window().q1();
-    const int count = gridOf(f)->model()->rowCount();
+    for (const Doc &doc : currentDocs())
+        d.addDocument(QStringLiteral("PL"), columnsOf(doc));
+    for (const Doc &doc : archiveDocs())
+        d.addDocument(QStringLiteral("PL_A"), columnsOf(doc));
+}
+
+// The IDs of the rows a model of q1 lists, in order.
+QStringList listedIds(const QAbstractItemModel &model, DataSet &q1)
+{
+    const int count = model.rowCount();
     if (count != q1.recordCount())
         return {QStringLiteral("grid lists %1 rows, q1 has %2").arg(count).arg(q1.recordCount())};
     QStringList ids;
@@ -103,45 +113,19 @@ QStringList shownIds(WindowFixture &f)
     return ids;
 }
 
-// The ID of the selected row; a text naming the disagreement when the grid's
-// current row, its selection and q1's cursor are not on the same row.
-QString selectedId(WindowFixture &f)
+// The IDs of the rows the grid lists, in order.
+QStringList shownIds(WindowFixture &f)
 {
-    QTableView *grid = gridOf(f);
-    DataSet &q1 = f.window().q1();
-    const int row = grid->currentIndex().row();
-    const QModelIndexList selected = grid->selectionModel()->selectedRows();
-    if (row != q1.recNo())
-        return QStringLiteral("grid row %1, q1 row %2").arg(row).arg(q1.recNo());
-    if (row < 0)
-        return QStringLiteral("no row");
-    if (selected.size() != 1 || selected.first().row() != row)
-        return QStringLiteral("row %1 current but not the one selected").arg(row);
-    return q1.text(QStringLiteral("ID"));
+    return listedIds(*gridOf(f)->model(), f.window().q1());
 }
 
-int rowOf(WindowFixture &f, const QString &id)
+int rowOf(DataSet &q1, const QString &id)
 {
-    DataSet &q1 = f.window().q1();
     const int c = q1.columnIndex(QStringLiteral("ID"));
     for (int row = 0; row < q1.recordCount(); ++row)
         if (q1.rawAt(row, c) == id)
             return row;
     return -1;
-}
-
-// Every stored value of a table, for telling whether a key wrote anything.
-QString dump(WindowFixture &f, const QString &table)
-{
-    QSqlQuery q = f.data().db().run(QStringLiteral("select * from %1 order by ID").arg(table));
-    QStringList rows;
-    while (q.next()) {
-        QStringList values;
-        for (int c = 0; c < q.record().count(); ++c)
-            values << q.value(c).toString();
-        rows << values.join(QLatin1Char('|'));
-    }
-    return rows.join(QLatin1Char('\n'));
 }
 
 bool isYellowish(QRgb p)
@@ -236,10 +220,7 @@ std::unique_ptr<WindowFixture> RegisterTest::signedIn(const QString &password,
                                                       const std::function<void(TempDatabase &)> &prepare)
 {
     return WindowFixture::signedInOver(password, [&](TempDatabase &d) {
-        for (const Doc &doc : currentDocs())
-            d.addDocument(QStringLiteral("PL"), columnsOf(doc));
-        for (const Doc &doc : archiveDocs())
-            d.addDocument(QStringLiteral("PL_A"), columnsOf(doc));
+        addDocs(d);
         if (prepare)
             prepare(d);
     });
@@ -340,11 +321,13 @@ void RegisterTest::cellTexts()
     QFETCH(QString, id);
     QFETCH(int, column);
     QFETCH(QString, text);
-    SIGNED_IN(f);
-    const int row = rowOf(*f, id);
+    SessionFixture f(addDocs);
+    QVERIFY(f.isValid());
+    DataSet &q1 = f.session().documents();
+    const int row = rowOf(q1, id);
     QVERIFY(row >= 0);
-    RegisterModel *model = f->window().registerPage()->model();
-    QCOMPARE(model->data(model->index(row, column)).toString(), text);
+    RegisterModel model(f.session(), q1);
+    QCOMPARE(model.data(model.index(row, column)).toString(), text);
 }
 
 void RegisterTest::textColours_data()
@@ -363,15 +346,16 @@ void RegisterTest::textColours()
     QFETCH(QString, password);
     QFETCH(QStringList, ids);
     QFETCH(QStringList, colours);
-    SIGNED_IN(f, password);
-    QCOMPARE(shownIds(*f), ids);
-    RegisterModel *model = f->window().registerPage()->model();
+    SessionFixture f(addDocs, password);
+    QVERIFY(f.isValid());
+    RegisterModel model(f.session(), f.session().documents());
+    QCOMPARE(listedIds(model, f.session().documents()), ids);
     for (int row = 0; row < ids.size(); ++row) {
         const QColor expected = colours.at(row) == QLatin1String("white") ? QColor(255, 255, 255)
                                                                           : QColor(255, 255, 0);
-        QCOMPARE(model->textColor(row), expected);
-        for (int column = 0; column < model->columnCount(); ++column)
-            QCOMPARE(model->data(model->index(row, column), Qt::ForegroundRole).value<QColor>(), expected);
+        QCOMPARE(model.textColor(row), expected);
+        for (int column = 0; column < model.columnCount(); ++column)
+            QCOMPARE(model.data(model.index(row, column), Qt::ForegroundRole).value<QColor>(), expected);
     }
 }
 
@@ -782,7 +766,7 @@ void RegisterTest::escapeAsksBeforeQuitting()
 {
     QFETCH(bool, answer);
     SIGNED_IN(f);
-    const QString before = dump(*f, QStringLiteral("PL"));
+    const QString before = TableDigest::dump(f->data().db(), QStringLiteral("PL"));
     f->dialogs().yesNoAnswers.enqueue(answer);
     Keys::press(Qt::Key_Escape);
     QCOMPARE(f->dialogs().log.mid(1),
@@ -791,7 +775,7 @@ void RegisterTest::escapeAsksBeforeQuitting()
     QCOMPARE(f->window().isVisible(), !answer);
     if (!answer)
         QCOMPARE(focusName(), QStringLiteral("grid_m"));
-    QCOMPARE(dump(*f, QStringLiteral("PL")), before);
+    QCOMPARE(TableDigest::dump(f->data().db(), QStringLiteral("PL")), before);
 }
 
 void RegisterTest::keyMap_data()
@@ -872,8 +856,8 @@ void RegisterTest::keysWithoutCommandsChangeNothing()
     SIGNED_IN(f);
     // D1, selected, is locked in an editor elsewhere and marked.
     QCOMPARE(selectedId(*f), QStringLiteral("D1"));
-    const QString pl = dump(*f, QStringLiteral("PL"));
-    const QString archive = dump(*f, QStringLiteral("PL_A"));
+    const QString pl = TableDigest::dump(f->data().db(), QStringLiteral("PL"));
+    const QString archive = TableDigest::dump(f->data().db(), QStringLiteral("PL_A"));
     // F6 opened and left the box once, so that Tab would have somewhere to go.
     Keys::press(Qt::Key_F6);
     Keys::press(Qt::Key_Escape);
@@ -882,8 +866,8 @@ void RegisterTest::keysWithoutCommandsChangeNothing()
         Keys::press(Qt::Key(key), modifiers);
     else
         Keys::type(text);
-    QCOMPARE(dump(*f, QStringLiteral("PL")), pl);
-    QCOMPARE(dump(*f, QStringLiteral("PL_A")), archive);
+    QCOMPARE(TableDigest::dump(f->data().db(), QStringLiteral("PL")), pl);
+    QCOMPARE(TableDigest::dump(f->data().db(), QStringLiteral("PL_A")), archive);
     QCOMPARE(f->data().scalar(QStringLiteral("select PRIZN_DK from PL where ID='D1'")).toString(),
              QStringLiteral("2"));
     QCOMPARE(f->window().pages()->currentWidget()->objectName(), QStringLiteral("all"));

@@ -3,6 +3,7 @@
 #include "support/BankSamples.h"
 #include "support/Engines.h"
 #include "support/FailingWrites.h"
+#include "support/ProgramRun.h"
 #include "support/TempDatabase.h"
 
 #include "app/ExportBankCommand.h"
@@ -240,20 +241,7 @@ QStringList numbersOf(const QList<StatementEntry> &entries)
 // The program run as a user runs it, in a working folder.
 int runProgram(const QString &folder, const QStringList &args, QString *output = nullptr, QString *errors = nullptr)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(folder);
-    p.start(QStringLiteral(PAYORDERS_BINARY), args);
-    if (!p.waitForFinished(120000))
-        return -1;
-    if (output)
-        *output = QString::fromUtf8(p.readAllStandardOutput());
-    if (errors)
-        *errors = QString::fromUtf8(p.readAllStandardError());
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return ProgramRun::runApart(QStringLiteral(PAYORDERS_BINARY), folder, args, errors, output);
 }
 
 // The numbers of the orders a bank file holds.

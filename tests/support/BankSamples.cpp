@@ -1,6 +1,7 @@
 #include "support/BankSamples.h"
 
 #include <QStringEncoder>
+#include <QtEndian>
 
 namespace BankSamples {
 
@@ -64,6 +65,42 @@ QList<Bank> manyBanks(int count)
                       QStringLiteral("БАНК № %1").arg(i + 1), QStringLiteral("30101810000000000%1").arg(tail)};
     }
     return banks;
+}
+
+const QList<DbfField> &bnkseekFields()
+{
+    static const QList<DbfField> fields = {{"NEWNUM", 9}, {"REAL", 4}, {"NAMEP", 45}, {"KSNP", 20}, {"NNP", 25}, {"TNP", 1}};
+    return fields;
+}
+
+QByteArray dbf(const QList<DbfField> &fields, const QList<DbfRecord> &records, char driver, char pad)
+{
+    int recordLength = 1;
+    for (const DbfField &f : fields)
+        recordLength += f.width;
+    QByteArray data(32, '\0');
+    data[0] = 0x03;
+    data[1] = char(118);
+    data[2] = 1;
+    data[3] = 15;
+    qToLittleEndian<quint32>(quint32(records.size()), data.data() + 4);
+    qToLittleEndian<quint16>(quint16(32 + 32 * int(fields.size()) + 1), data.data() + 8);
+    qToLittleEndian<quint16>(quint16(recordLength), data.data() + 10);
+    data[29] = driver;
+    for (const DbfField &f : fields) {
+        QByteArray descriptor(32, '\0');
+        descriptor.replace(0, int(qstrlen(f.name)), f.name);
+        descriptor[11] = 'C';
+        descriptor[16] = char(f.width);
+        data += descriptor;
+    }
+    data += '\r';
+    for (const DbfRecord &r : records) {
+        data += r.deleted ? '*' : ' ';
+        for (int i = 0; i < fields.size(); ++i)
+            data += r.values.value(i).leftJustified(fields.at(i).width, pad, true);
+    }
+    return data + '\x1A';
 }
 
 } // namespace BankSamples

@@ -27,4 +27,24 @@ QByteArray ed807(const QList<Bank> &banks);
 // `count` banks with BIKs 04452xxxx that no sample order uses.
 QList<Bank> manyBanks(int count);
 
+// A character field of a dBASE table: its name and width.
+struct DbfField
+{
+    const char *name;
+    int width;
+};
+
+// A record of a dBASE table: its values as stored bytes, field by field.
+struct DbfRecord
+{
+    QList<QByteArray> values;
+    bool deleted = false;
+};
+
+// The fields of the Bank of Russia's BNKSEEK.DBF that the import reads.
+const QList<DbfField> &bnkseekFields();
+// A dBASE III table of character fields; each value cut or filled with `pad` to its field's width,
+// the language driver (byte 29) as given.
+QByteArray dbf(const QList<DbfField> &fields, const QList<DbfRecord> &records, char driver = 0, char pad = ' ');
+
 } // namespace BankSamples

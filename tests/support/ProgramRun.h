@@ -15,6 +15,10 @@ void start(QProcess &process, const QString &binary, const QString &folder, cons
 // Runs it to the end with `input` on its standard input; the exit code, -1 when it crashed or hung.
 int run(const QString &binary, const QString &folder, const QStringList &args, QString *output = nullptr,
         const QByteArray &input = {});
+// Runs it as a user runs it from a console, without a display or a Qt platform named; its
+// standard error and standard output apart. The exit code, -1 when it crashed or hung.
+int runApart(const QString &binary, const QString &folder, const QStringList &args, QString *errors = nullptr,
+             QString *output = nullptr);
 // What a finished process wrote, and its exit code as run() gives it.
 int finish(QProcess &process, QString *output);
 

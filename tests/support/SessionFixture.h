@@ -7,14 +7,16 @@
 #include "store/DataSet.h"
 
 #include <functional>
+#include <memory>
 
 // A signed-in session without a window, for the rules the pages call: the running test's
 // engine with the demo's users and payer and no documents, prepare run on it, user 1's row
-// open and the register loaded.
+// open and the register loaded (another user's where one is named).
 class SessionFixture
 {
 public:
-    explicit SessionFixture(const std::function<void(TempDatabase &)> &prepare = {});
+    explicit SessionFixture(const std::function<void(TempDatabase &)> &prepare = {},
+                            const QString &pas = QStringLiteral("1"));
 
     // False, with the test failed, when the database or the sign-in could not be made.
     bool isValid() const { return m_valid; }
@@ -27,6 +29,9 @@ public:
     DataSet &bank() { return m_bank; }
     DataSet &recipients() { return m_recipients; }
 
+    // A second connection to the same database, as another computer has.
+    Database &otherComputer();
+
     // A new document pending in q1, as Insert starts it; false when it could not be started.
     bool startNew();
 
@@ -37,5 +42,6 @@ private:
     DataSet m_general;
     DataSet m_bank;
     DataSet m_recipients;
+    std::unique_ptr<Database> m_other;
     bool m_valid = false;
 };

@@ -68,4 +68,17 @@ QStringList columns(Database &db, const QString &table)
     return names;
 }
 
+QString dump(Database &db, const QString &table)
+{
+    QSqlQuery q = db.run(QStringLiteral("select * from %1 order by 1, 2").arg(table));
+    QStringList rows;
+    while (q.next()) {
+        QStringList values;
+        for (int c = 0; c < q.record().count(); ++c)
+            values << (q.value(c).isNull() ? QStringLiteral("<null>") : q.value(c).toString());
+        rows << values.join(QLatin1Char('|'));
+    }
+    return rows.join(QLatin1Char('\n'));
+}
+
 } // namespace TableDigest

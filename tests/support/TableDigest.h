@@ -14,5 +14,7 @@ QByteArray of(Database &db);
 QStringList rows(Database &db, const QString &table, const QStringList &columns);
 // The table's columns in their order, upper-case.
 QStringList columns(Database &db, const QString &table);
+// Every stored value of a table, a row a line, for telling whether a key wrote anything.
+QString dump(Database &db, const QString &table);
 
 } // namespace TableDigest

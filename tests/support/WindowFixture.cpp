@@ -1,9 +1,14 @@
 #include "support/WindowFixture.h"
 #include "support/Engines.h"
+#include "support/Keys.h"
+
+#include "register/RegisterPage.h"
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QItemSelectionModel>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QTest>
 
 WindowFixture::WindowFixture(const TempDatabase::Options &options) : m_data(options)
@@ -70,4 +75,28 @@ QString focusName()
 {
     QWidget *w = QApplication::focusWidget();
     return w ? w->objectName() : QStringLiteral("(nothing)");
+}
+
+QString selectedId(MainWindow &w)
+{
+    QTableView *grid = w.registerPage()->grid();
+    DataSet &q1 = w.q1();
+    const int row = grid->currentIndex().row();
+    if (row != q1.recNo())
+        return QStringLiteral("grid row %1, q1 row %2").arg(row).arg(q1.recNo());
+    if (row < 0)
+        return QStringLiteral("no row");
+    const QModelIndexList selected = grid->selectionModel()->selectedRows();
+    if (selected.size() != 1 || selected.first().row() != row)
+        return QStringLiteral("row %1 current but not the one selected").arg(row);
+    return q1.text(QStringLiteral("ID"));
+}
+
+bool selectRow(MainWindow &w, const QString &id)
+{
+    w.registerPage()->grid()->setFocus();
+    Keys::press(Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < w.q1().recordCount() && selectedId(w) != id; ++i)
+        Keys::press(Qt::Key_Down);
+    return selectedId(w) == id;
 }

@@ -45,6 +45,17 @@ private:
 // The object name of the widget with the keyboard focus, "(nothing)" when none has it.
 QString focusName();
 
+// The ID of the register's selected document; a text naming the disagreement when the grid's
+// current row, its selection and q1's cursor are not on the same row, "no row" when there is none.
+QString selectedId(MainWindow &w);
+inline QString selectedId(WindowFixture &f)
+{
+    return selectedId(f.window());
+}
+// Selects a document in the register as a user does: the grid focused, Ctrl+Home, Down until
+// its row. False when no row of the list is that document.
+bool selectRow(MainWindow &w, const QString &id);
+
 // Declares var as the test's signed-in window, from the test file's own signedIn(...);
 // the test ends where that fails, its failure already recorded.
 #define SIGNED_IN(var, ...)           \
