@@ -2,14 +2,14 @@
 
 namespace IdChunks {
 
-QList<QStringList> split(QStringList ids)
+QList<QStringList> split(QStringList ids, int size)
 {
     // One order on every computer: PostgreSQL then takes row locks without deadlocks.
     ids.sort();
     ids.removeDuplicates();
     QList<QStringList> pieces;
-    for (qsizetype at = 0; at < ids.size(); at += Size)
-        pieces << ids.mid(at, Size);
+    for (qsizetype at = 0; at < ids.size(); at += size)
+        pieces << ids.mid(at, size);
     return pieces;
 }
 
