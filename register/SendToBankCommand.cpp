@@ -84,7 +84,7 @@ void SendToBankCommand(Session &session)
     if (!askResend(session, sending))
         return;
     DataSet documents(session.db());
-    documents.setSql(OrdersToSendSql(sending));
+    documents.setSql(OrdersToSend(sending).statement());
     documents.open();
     if (documents.isEmpty()) {
         dialogs.message(QStringLiteral("Нет выполненных документов для выгрузки"));

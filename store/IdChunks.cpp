@@ -13,15 +13,6 @@ QList<QStringList> split(QStringList ids, int size)
     return pieces;
 }
 
-QString marks(const QStringList &ids)
-{
-    QString text;
-    text.reserve(ids.size() * 2);
-    for (qsizetype i = 0; i < ids.size(); ++i)
-        text += i ? QStringLiteral(",?") : QStringLiteral("?");
-    return text;
-}
-
 QVariantList values(const QStringList &ids)
 {
     QVariantList list;

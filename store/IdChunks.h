@@ -11,8 +11,6 @@ inline constexpr int Size = 500;
 
 // The identifiers sorted, each once, in pieces of at most `size`.
 QList<QStringList> split(QStringList ids, int size = Size);
-// "?,?,?" for the identifiers of one piece.
-QString marks(const QStringList &ids);
 QVariantList values(const QStringList &ids);
 
 } // namespace IdChunks
