@@ -104,7 +104,8 @@ int main(int argc, char **argv)
     const QString bad = QStringLiteral("E%1").arg(count / 2, 14, 10, QLatin1Char('0'));
     data.db().run(QStringLiteral("update PL set NAZNACH1=? where ID=?"), {QStringLiteral("Оплата за 1000 ₽"), bad});
     timer.restart();
-    const int badStatus = ExportBankCommand({file, QStringLiteral("--all")});
+    // The orders went to the bank in the first run: they go again.
+    const int badStatus = ExportBankCommand({file, QStringLiteral("--all"), QStringLiteral("--resend")});
     const qint64 badMs = timer.elapsed();
     const int badWritten = ordersIn(file);
     // Out of the folder before it is removed.
