@@ -187,6 +187,23 @@ bool QtDialogs::askYesNo(const QString &caption, const QString &question)
     return execOver(box, m_parent) == QMessageBox::Yes;
 }
 
+Dialogs::Answer QtDialogs::askYesNoCancel(const QString &caption, const QString &question)
+{
+    QMessageBox box(QMessageBox::Question, caption, question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, m_parent);
+    fitText(box, caption);
+    // Enter answers Yes; Esc leaves the question, answering neither.
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (execOver(box, m_parent)) {
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    default:
+        return Answer::Cancel;
+    }
+}
+
 void QtDialogs::error(const QString &text)
 {
     QMessageBox box(QMessageBox::Critical, title(), text, QMessageBox::Ok, m_parent);

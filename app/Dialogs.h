@@ -17,6 +17,7 @@ public:
     Scope askScope() override;
     void message(const QString &text) override;
     bool askYesNo(const QString &caption, const QString &question) override;
+    Answer askYesNoCancel(const QString &caption, const QString &question) override;
     void error(const QString &text) override;
     std::unique_ptr<Progress> progress(const QString &caption, const QString &label) override;
 

@@ -7,14 +7,12 @@
 #include "store/Clock.h"
 #include "store/Database.h"
 #include "store/DataSet.h"
-#include "store/IdChunks.h"
 #include "store/WriteTransaction.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
-#include <QSqlQuery>
 
 namespace {
 
@@ -45,36 +43,22 @@ int countSentAgain(DataSet &documents, const QStringList &writtenIds)
 
 std::pair<int, int> CountChosen(Database &db, const DocumentChoice &choice)
 {
-    const SqlStatement chosen = CompletedDocumentsSql(choice);
-    QSqlQuery q = db.run(QStringLiteral("select count(*), sum(case when %1 then 1 else 0 end) from (%2) chosen")
-                             .arg(BankStatus::sentCondition(), chosen.sql),
-                         chosen.values);
-    if (!q.next())
-        return {0, 0};
-    return {q.value(0).toInt(), q.value(1).toInt()};
+    return CompletedDocuments(choice).countWith(db, BankStatus::sent());
 }
 
-SqlStatement OrdersToSendSql(const BankSending &sending)
+TableQuery OrdersToSend(const BankSending &sending)
 {
-    SqlStatement statement = CompletedDocumentsSql(sending.choice);
+    TableQuery query = ExchangeDocuments(sending.choice);
     if (!sending.resend)
-        statement.sql += QStringLiteral(" and ") + BankStatus::notSentCondition();
-    // The file's order, as ExchangeDocumentsSql gives it.
-    statement.sql += QStringLiteral(" order by DATE, NOM");
-    return statement;
+        query.tests.append(BankStatus::notSent());
+    return query;
 }
 
 void RecordSent(Database &db, const QString &table, const QStringList &ids, const QDateTime &moment)
 {
-    const QString sql = QStringLiteral("update %1 set %2=? where ID in (%3)");
-    for (const QStringList &piece : IdChunks::split(ids)) {
-        const int changed = db.run(sql.arg(table, DocumentColumn::SentAt, IdChunks::marks(piece)),
-                                   QVariantList{BankStatus::sentAtText(moment)} + IdChunks::values(piece))
-                                .numRowsAffected();
-        // The rows are held by the transaction, so this fails only if that hold does not.
-        if (changed != piece.size())
-            throw AppError(QStringLiteral("Выгрузка отменена: документы изменены с другого компьютера во время выгрузки"));
-    }
+    // The rows are held by the transaction, so this fails only if that hold does not.
+    if (!TableQuery{table}.updateEach(db, DocumentColumn::Id, ids, {{DocumentColumn::SentAt, BankStatus::sentAtText(moment)}}))
+        throw AppError(QStringLiteral("Выгрузка отменена: документы изменены с другого компьютера во время выгрузки"));
 }
 
 BankSent SendToBank(Database &db, const BankSending &sending, const QString &path, const QString &shownPath,
@@ -86,8 +70,7 @@ BankSent SendToBank(Database &db, const BankSending &sending, const QString &pat
     std::tie(sent.chosen, sent.sentBefore) = CountChosen(db, sending.choice);
     sent.leftOutAsSent = sending.resend ? 0 : sent.sentBefore;
     DataSet documents(db);
-    const SqlStatement statement = OrdersToSendSql(sending);
-    documents.setSql(statement.sql + db.dialect().lockRows(), statement.values);
+    documents.setSql(OrdersToSend(sending).heldStatement(db.dialect()));
     documents.open();
     if (documents.isEmpty())
         return sent;

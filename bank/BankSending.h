@@ -32,8 +32,9 @@ struct BankSent
 // Of the choice's completed orders, how many there are and how many went to the bank before.
 std::pair<int, int> CountChosen(Database &db, const DocumentChoice &choice);
 
-// The orders a send writes: the choice's completed ones, less those sent before unless resent.
-SqlStatement OrdersToSendSql(const BankSending &sending);
+// The orders a send writes, in the file's order: the choice's completed ones, less those sent
+// before unless resent.
+TableQuery OrdersToSend(const BankSending &sending);
 
 // Notes the moment the orders went into a bank file; throws when any of them is no longer there.
 void RecordSent(Database &db, const QString &table, const QStringList &ids, const QDateTime &moment);

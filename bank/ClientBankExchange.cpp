@@ -244,12 +244,17 @@ ClientBankExport WriteClientBankExchange(DataSet &documents, const OrderFacts &f
     return result;
 }
 
-SqlStatement ExchangeDocumentsSql(const DocumentChoice &choice)
+TableQuery ExchangeDocuments(const DocumentChoice &choice)
 {
     TableQuery query = CompletedDocuments(choice);
     query.orderBy = DocumentColumn::Date;
     query.thenBy = {DocumentColumn::Number};
-    return query.statement();
+    return query;
+}
+
+SqlStatement ExchangeDocumentsSql(const DocumentChoice &choice)
+{
+    return ExchangeDocuments(choice).statement();
 }
 
 void SaveExchangeFile(const QString &path, const QString &shownPath, const QByteArray &bytes)

@@ -30,6 +30,7 @@ ClientBankExport WriteClientBankExchange(DataSet &documents, const OrderFacts &f
 QList<std::pair<QString, QString>> ExchangeLines(const PaymentOrder &order);
 
 // The chosen completed documents in the file's order: by date, then by number.
+TableQuery ExchangeDocuments(const DocumentChoice &choice);
 SqlStatement ExchangeDocumentsSql(const DocumentChoice &choice);
 
 // Writes the file whole, the old one kept until the new one is; an AppError names `shownPath` otherwise.

@@ -6,6 +6,7 @@
 #include "store/AppError.h"
 #include "store/Database.h"
 #include "store/IdChunks.h"
+#include "store/TableQuery.h"
 #include "store/WriteTransaction.h"
 
 #include <QFile>
@@ -87,9 +88,10 @@ private:
             return;
         m_loaded.insert(date.toJulianDay());
         for (const QString &table : {DocumentTable::Current, DocumentTable::Archive}) {
-            QSqlQuery q = m_db.run(QStringLiteral("select ID, NOM, S, SCH_DT, SENT_AT, PAID_ON, NAME_POL1 from %1 where DATE=?").arg(table)
-                                       + m_db.dialect().lockRows(),
-                                   {m_db.dialect().toDb(ColumnKind::Date, date)});
+            TableQuery ofDay{table, {{DocumentColumn::Date, date}}};
+            ofDay.columns = {DocumentColumn::Id, DocumentColumn::Number, DocumentColumn::Amount, columnName(DocumentField::payerAccount),
+                             DocumentColumn::SentAt, DocumentColumn::PaidOn, columnName(DocumentField::recipientName1)};
+            QSqlQuery q = ofDay.selectHeld(m_db);
             while (q.next()) {
                 const QString account = q.value(3).toString().trimmed();
                 if (!m_accounts.contains(account) || q.value(2).isNull())
@@ -149,7 +151,9 @@ class Import
 public:
     Import(Database &db, StatementImport &result) : m_db(db), m_result(result), m_orders(db, m_directory)
     {
-        QSqlQuery q = db.run(QStringLiteral("select SCHET from S_PLAT"));
+        TableQuery payers{QStringLiteral("S_PLAT")};
+        payers.columns = {QStringLiteral("SCHET")};
+        QSqlQuery q = payers.select(db);
         while (q.next())
             if (const QString account = q.value(0).toString().trimmed(); !account.isEmpty())
                 m_directory.insert(account);
@@ -268,15 +272,11 @@ private:
     {
         for (auto it = m_marks.cbegin(); it != m_marks.cend(); ++it) {
             const auto &[table, day] = it.key();
-            const QString sql = QStringLiteral("update %1 set %2=? where %2 is null and ID in (%3)");
-            for (const QStringList &piece : IdChunks::split(it.value())) {
-                const int changed = m_db.run(sql.arg(table, DocumentColumn::PaidOn, IdChunks::marks(piece)),
-                                             QVariantList{m_db.dialect().toDb(ColumnKind::Date, day)} + IdChunks::values(piece))
-                                        .numRowsAffected();
-                if (changed != piece.size())
-                    throw AppError(QStringLiteral("Выписка не загружена: документы изменены с другого компьютера во время "
-                                                  "загрузки. Загрузите её ещё раз"));
-            }
+            TableQuery unpaid{table};
+            unpaid.tests = {{DocumentColumn::PaidOn, ColumnTest::Test::Null, {}}};
+            if (!unpaid.updateEach(m_db, DocumentColumn::Id, it.value(), {{DocumentColumn::PaidOn, day}}))
+                throw AppError(QStringLiteral("Выписка не загружена: документы изменены с другого компьютера во время "
+                                              "загрузки. Загрузите её ещё раз"));
         }
     }
 
@@ -300,19 +300,19 @@ private:
     {
         if (!m_result.to.isValid())
             return;
-        const QString before = unpaidBefore(m_result.to).toString(Qt::ISODate);
-        const QString where = QStringLiteral("where %1 and SENT_AT<? and PAID_ON is null and trim(SCH_DT) in (%2)")
-                                  .arg(BankStatus::sentCondition(), IdChunks::marks(m_result.accounts));
-        const QVariantList values = QVariantList{before} + IdChunks::values(m_result.accounts);
-        int count = 0;
-        for (const QString &table : {DocumentTable::Current, DocumentTable::Archive}) {
-            QSqlQuery q = m_db.run(QStringLiteral("select count(*) from %1 ").arg(table) + where, values);
-            count += q.next() ? q.value(0).toInt() : 0;
-        }
-        const QString select = QStringLiteral("select NOM, DATE, S, NAME_POL1, SENT_AT from %1 ") + where;
-        QSqlQuery q = m_db.run(select.arg(DocumentTable::Current) + QStringLiteral(" union all ") + select.arg(DocumentTable::Archive)
-                                   + QStringLiteral(" order by 5, 2, 1 limit %1").arg(KeptEntries),
-                               values + values);
+        TableQuery waiting{DocumentTable::Current};
+        waiting.alsoFrom = {DocumentTable::Archive};
+        waiting.tests = {BankStatus::sent(),
+                         {DocumentColumn::SentAt, ColumnTest::Test::Less, {unpaidBefore(m_result.to).toString(Qt::ISODate)}},
+                         {DocumentColumn::PaidOn, ColumnTest::Test::Null, {}},
+                         {columnName(DocumentField::payerAccount), ColumnTest::Test::In, IdChunks::values(m_result.accounts), false, true}};
+        const int count = waiting.count(m_db);
+        const QString recipient = columnName(DocumentField::recipientName1);
+        waiting.columns = {DocumentColumn::Number, DocumentColumn::Date, DocumentColumn::Amount, recipient, DocumentColumn::SentAt};
+        waiting.orderBy = DocumentColumn::SentAt;
+        waiting.thenBy = {DocumentColumn::Date, DocumentColumn::Number};
+        waiting.limit = KeptEntries;
+        QSqlQuery q = waiting.select(m_db);
         while (q.next()) {
             const QDateTime sent = BankStatus::sentAtMoment(q.value(4).toString());
             m_result.unpaid.add({q.value(0).toString().trimmed(), q.value(1).toDate(), std::llround(q.value(2).toDouble() * 100),

@@ -59,14 +59,20 @@ RowFilter sentNotPaid()
     return filter;
 }
 
-QString notSentCondition()
+// An empty text that is no null: a null bound would compare as unknown.
+static ColumnTest noMoment(ColumnTest::Test test)
 {
-    return QStringLiteral("(%1 is null or %1='')").arg(DocumentColumn::SentAt);
+    return {DocumentColumn::SentAt, test, {QString(QLatin1String(""))}, true};
 }
 
-QString sentCondition()
+ColumnTest notSent()
 {
-    return QStringLiteral("(%1 is not null and %1<>'')").arg(DocumentColumn::SentAt);
+    return noMoment(ColumnTest::Test::Equal);
+}
+
+ColumnTest sent()
+{
+    return noMoment(ColumnTest::Test::NotEqual);
 }
 
 } // namespace BankStatus

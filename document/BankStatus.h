@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/RowFilter.h"
+#include "store/TableQuery.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -26,8 +27,8 @@ QString sentWarning(const QString &sentAt);
 
 // The rows of a list that went to the bank and are not paid yet.
 RowFilter sentNotPaid();
-// An SQL condition on an order not sent yet: an empty text and a null alike.
-QString notSentCondition();
-QString sentCondition();
+// The orders not sent yet, and those sent: an empty text and a null alike are no moment.
+ColumnTest notSent();
+ColumnTest sent();
 
 } // namespace BankStatus

@@ -4,13 +4,11 @@
 #include "document/TaxFields.h"
 #include "store/Database.h"
 #include "store/DataSet.h"
+#include "store/TableQuery.h"
 
 #include <QSqlQuery>
 
 namespace {
-
-// Dates bound in pieces below either engine's limit of bound values.
-constexpr int DatesPerStatement = 500;
 
 bool hasTable(Database &db, const QString &name)
 {
@@ -81,56 +79,39 @@ void readUnifiedRules(Database &db, OrderFacts &facts)
     }
 }
 
-// The dates bound in pieces; a duplicate shares its date, so each piece is judged alone.
-QList<QVariantList> datePieces(Database &db, const QSet<QDate> &dates)
-{
-    QVariantList all;
-    for (const QDate &date : dates)
-        if (date.isValid())
-            all << db.dialect().toDb(ColumnKind::Date, date);
-    QList<QVariantList> pieces;
-    for (qsizetype from = 0; from < all.size(); from += DatesPerStatement)
-        pieces << all.mid(from, DatesPerStatement);
-    return pieces;
-}
-
-QString marks(const QVariantList &values)
-{
-    QStringList marks;
-    marks.fill(QStringLiteral("?"), values.size());
-    return marks.join(QLatin1Char(','));
-}
-
 // Every stored order, current and archived, that shares its number, date and payer's account
-// with another: the database finds the few shared keys, then only their orders are read.
+// with another: the database finds the few shared keys, then only their orders are read. A
+// duplicate shares its date, so each piece of the dates is judged alone.
 void readStoredOrders(Database &db, const QSet<QDate> &dates, OrderFacts &facts)
 {
+    QStringList days;
+    for (const QDate &date : dates)
+        if (date.isValid())
+            days << date.toString(Qt::ISODate);
+    TableQuery stored{DocumentTable::Current};
+    stored.alsoFrom = {DocumentTable::Archive};
+    const QString payerAccount = columnName(DocumentField::payerAccount);
+    stored.columns = {DocumentColumn::Number, DocumentColumn::Date, payerAccount};
     QSet<QString> shared;
-    QVariantList sharedDates;
-    for (const QVariantList &piece : datePieces(db, dates)) {
-        const QString m = marks(piece);
-        QSqlQuery q = db.run(QStringLiteral("select trim(NOM), DATE, trim(SCH_DT) from (select NOM, DATE, SCH_DT from %1 where DATE in (%3) "
-                                            "union all select NOM, DATE, SCH_DT from %2 where DATE in (%3)) d "
-                                            "group by trim(NOM), DATE, trim(SCH_DT) having count(*) > 1")
-                                 .arg(DocumentTable::Current, DocumentTable::Archive, m),
-                             piece + piece);
+    QStringList sharedDays;
+    for (const TableQuery &piece : stored.inChunks(DocumentColumn::Date, days)) {
+        QSqlQuery q = piece.repeated(db);
         while (q.next()) {
-            shared << OrderFacts::duplicateKey(q.value(0).toString(), q.value(1).toDate(), q.value(2).toString());
-            sharedDates << q.value(1);
+            const QDate date = q.value(1).toDate();
+            shared << OrderFacts::duplicateKey(q.value(0).toString(), date, q.value(2).toString());
+            sharedDays << date.toString(Qt::ISODate);
         }
     }
     if (shared.isEmpty())
         return;
-    for (const QString &table : {DocumentTable::Current, DocumentTable::Archive}) {
-        for (qsizetype from = 0; from < sharedDates.size(); from += DatesPerStatement) {
-            const QVariantList piece = sharedDates.mid(from, DatesPerStatement);
-            QSqlQuery q = db.run(QStringLiteral("select ID, NOM, DATE, SCH_DT from %1 where DATE in (%2)").arg(table, marks(piece)), piece);
-            while (q.next()) {
-                const StoredOrder order{q.value(0).toString(), q.value(1).toString().trimmed(), q.value(2).toDate()};
-                const QString key = OrderFacts::duplicateKey(order.number, order.date, q.value(3).toString());
-                if (shared.contains(key))
-                    facts.stored.insert(key, order);
-            }
+    stored.columns = {DocumentColumn::Id, DocumentColumn::Number, DocumentColumn::Date, payerAccount};
+    for (const TableQuery &piece : stored.inChunks(DocumentColumn::Date, sharedDays)) {
+        QSqlQuery q = piece.select(db);
+        while (q.next()) {
+            const StoredOrder order{q.value(0).toString(), q.value(1).toString().trimmed(), q.value(2).toDate()};
+            const QString key = OrderFacts::duplicateKey(order.number, order.date, q.value(3).toString());
+            if (shared.contains(key))
+                facts.stored.insert(key, order);
         }
     }
 }

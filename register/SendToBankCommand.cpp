@@ -54,17 +54,20 @@ QString problemLines(const QStringList &problems)
 }
 
 // Where some of the chosen orders went to the bank before, whether they go again; false when
-// nothing is left to send.
+// the user leaves the question or nothing is left to send.
 bool askResend(Session &session, BankSending &sending)
 {
     Dialogs &dialogs = session.dialogs();
     const auto [chosen, sentBefore] = CountChosen(session.db(), sending.choice);
     if (sentBefore == 0)
         return true;
-    sending.resend = dialogs.askYesNo(Caption, QStringLiteral("Из выбранных документов уже отправлены в банк: %1 из %2.\n"
-                                                              "Отправить их ещё раз?")
-                                                   .arg(sentBefore)
-                                                   .arg(chosen));
+    const Dialogs::Answer answer = dialogs.askYesNoCancel(Caption, QStringLiteral("Из выбранных документов уже отправлены в банк: %1 из %2.\n"
+                                                                                  "Отправить их ещё раз?")
+                                                                       .arg(sentBefore)
+                                                                       .arg(chosen));
+    if (answer == Dialogs::Answer::Cancel)
+        return false;
+    sending.resend = answer == Dialogs::Answer::Yes;
     if (sending.resend || sentBefore < chosen)
         return true;
     dialogs.message(QStringLiteral("Все выбранные документы уже отправлены в банк; файл не записан"));
@@ -84,7 +87,7 @@ void SendToBankCommand(Session &session)
     if (!askResend(session, sending))
         return;
     DataSet documents(session.db());
-    documents.setSql(OrdersToSendSql(sending));
+    documents.setSql(OrdersToSend(sending).statement());
     documents.open();
     if (documents.isEmpty()) {
         dialogs.message(QStringLiteral("Нет выполненных документов для выгрузки"));

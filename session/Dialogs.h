@@ -11,6 +11,8 @@ class Dialogs
 public:
     // What the scope dialog returns: the selected document, the marked ones, all, or nothing.
     enum class Scope { Current, Marked, All, Cancel };
+    // What a question that may also be left returns: yes, no, or neither (Esc).
+    enum class Answer { Yes, No, Cancel };
 
     // A progress box with a cancel button, shown over the window while the object lives.
     class Progress
@@ -32,6 +34,8 @@ public:
     virtual Scope askScope() = 0;
     virtual void message(const QString &text) = 0;
     virtual bool askYesNo(const QString &caption, const QString &question) = 0;
+    // A question whose No goes on another way, so that Esc must stop instead.
+    virtual Answer askYesNoCancel(const QString &caption, const QString &question) = 0;
     // The general error message for a failure no command catches.
     virtual void error(const QString &text) = 0;
     virtual std::unique_ptr<Progress> progress(const QString &caption, const QString &label) = 0;

@@ -2,24 +2,15 @@
 
 namespace IdChunks {
 
-QList<QStringList> split(QStringList ids)
+QList<QStringList> split(QStringList ids, int size)
 {
     // One order on every computer: PostgreSQL then takes row locks without deadlocks.
     ids.sort();
     ids.removeDuplicates();
     QList<QStringList> pieces;
-    for (qsizetype at = 0; at < ids.size(); at += Size)
-        pieces << ids.mid(at, Size);
+    for (qsizetype at = 0; at < ids.size(); at += size)
+        pieces << ids.mid(at, size);
     return pieces;
-}
-
-QString marks(const QStringList &ids)
-{
-    QString text;
-    text.reserve(ids.size() * 2);
-    for (qsizetype i = 0; i < ids.size(); ++i)
-        text += i ? QStringLiteral(",?") : QStringLiteral("?");
-    return text;
 }
 
 QVariantList values(const QStringList &ids)

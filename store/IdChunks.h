@@ -9,9 +9,8 @@ namespace IdChunks {
 
 inline constexpr int Size = 500;
 
-QList<QStringList> split(QStringList ids);
-// "?,?,?" for the identifiers of one piece.
-QString marks(const QStringList &ids);
+// The identifiers sorted, each once, in pieces of at most `size`.
+QList<QStringList> split(QStringList ids, int size = Size);
 QVariantList values(const QStringList &ids);
 
 } // namespace IdChunks

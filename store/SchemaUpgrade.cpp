@@ -179,7 +179,7 @@ const QList<Step> &steps()
 {
     // A later column is one more row here whose work is TableMend::bringTablesToList.
     static const QList<Step> all = {
-        {1, "десять таблиц", {}, makeTables},
+        {1, "одиннадцать таблиц", {}, makeTables},
         {2,
          "поле 22 (P22_KOD) в PL и PL_A, отметка отзыва лицензии BANK.OTZYV, скрытые ключи RID, индексы, "
          "получатель единого налогового платежа в S_POL, без статусов 09-12 в N_PARAM",

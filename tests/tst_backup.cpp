@@ -21,7 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-// A backup is one SQLite file with every row of the ten tables; a restore puts exactly those rows
+// A backup is one SQLite file with every row of the eleven tables; a restore puts exactly those rows
 // back, into either engine, or changes nothing at all.
 namespace {
 
@@ -258,7 +258,7 @@ void BackupTest::backupReadsOneMoment()
     QCOMPARE(everyRow(check.db()), before);
 }
 
-// Another tool's column of one of the ten tables goes into the backup and back where the database has
+// Another tool's column of one of the eleven tables goes into the backup and back where the database has
 // it too, and is named where it has not; that tool's own tables and triggers stay out of the backup.
 void BackupTest::anotherToolsColumnsAndTables()
 {

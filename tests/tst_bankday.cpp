@@ -219,36 +219,73 @@ void BankDayTest::sentThenPaid()
 
 void BankDayTest::sendingAgainAsks_data()
 {
-    QTest::addColumn<bool>("again");
-    QTest::newRow("No sends nothing") << false;
-    QTest::newRow("Yes sends them again") << true;
+    QTest::addColumn<QStringList>("sentBefore");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("message"); // the last one shown; empty: none after the question
+    QTest::addColumn<QStringList>("sentNow");
+    const QStringList all{"G1", "G2", "G3", "T1"};
+    const QStringList three{"G1", "G2", "G3"};
+    const QString ofAll = QStringLiteral("4 из 4");
+    const QString ofThree = QStringLiteral("3 из 4");
+    const QString done = QStringLiteral("Выгружено документов: %1 в %out%\nНовых: %2\n");
+    const int yes = int(Dialogs::Answer::Yes);
+    const int no = int(Dialogs::Answer::No);
+    const int esc = int(Dialogs::Answer::Cancel);
+    QTest::newRow("all sent, No sends nothing")
+        << all << no << ofAll << QStringLiteral("Все выбранные документы уже отправлены в банк; файл не записан") << QStringList{};
+    QTest::newRow("all sent, Yes sends them again")
+        << all << yes << ofAll
+        << done.arg(4).arg(0) + QStringLiteral("Отправлено повторно: 4\nПропущено как уже отправленные: 0\nС ошибками проверки: 0")
+        << all;
+    QTest::newRow("all sent, Esc sends nothing") << all << esc << ofAll << QString() << QStringList{};
+    QTest::newRow("some sent, No sends the new one")
+        << three << no << ofThree << done.arg(1).arg(1) + QStringLiteral("Пропущено как уже отправленные: 3\nС ошибками проверки: 0")
+        << QStringList{"T1"};
+    QTest::newRow("some sent, Yes sends all")
+        << three << yes << ofThree
+        << done.arg(4).arg(1) + QStringLiteral("Отправлено повторно: 3\nПропущено как уже отправленные: 0\nС ошибками проверки: 0")
+        << all;
+    // Esc is no No: the new one stays too, and nothing more is asked.
+    QTest::newRow("some sent, Esc sends nothing") << three << esc << ofThree << QString() << QStringList{};
 }
 
 void BankDayTest::sendingAgainAsks()
 {
-    QFETCH(bool, again);
-    auto f = signedIn([](TempDatabase &d) {
-        d.db().run(QStringLiteral("update PL set SENT_AT=? where ID in ('G1','G2','G3','T1')"), {QStringLiteral("2026-12-08 17:00:00")});
+    QFETCH(QStringList, sentBefore);
+    QFETCH(int, answer);
+    QFETCH(QString, question);
+    QFETCH(QString, message);
+    QFETCH(QStringList, sentNow);
+    auto f = signedIn([&](TempDatabase &d) {
+        for (const QString &id : sentBefore)
+            d.db().run(QStringLiteral("update PL set SENT_AT=? where ID=?"), {QStringLiteral("2026-12-08 17:00:00"), id});
     });
     if (!f)
         return;
     const QString out = QDir(f->data().folder()).filePath(QStringLiteral("1c_to_kl.txt"));
     Clock::set(QDateTime(QDate(2026, 12, 9), QTime(12, 0)));
     f->dialogs().scopeAnswers.enqueue(Dialogs::Scope::All);
-    f->dialogs().yesNoAnswers.enqueue(again);
+    f->dialogs().yesNoCancelAnswers.enqueue(Dialogs::Answer(answer));
     f->dialogs().plainTextAnswers.enqueue(out);
     chooseFromMenu(sendEntry);
-    QCOMPARE(f->dialogs().log.value(1), QStringLiteral("yesno:%1|Из выбранных документов уже отправлены в банк: 4 из 4.\n"
-                                                      "Отправить их ещё раз?").arg(sendCaption));
-    if (!again) {
-        QCOMPARE(f->dialogs().log.mid(2), QStringList{"message:Все выбранные документы уже отправлены в банк; файл не записан"});
-        QVERIFY(!QFile::exists(out));
-        QCOMPARE(f->data().scalar(QStringLiteral("select count(*) from PL where SENT_AT='2026-12-08 17:00:00'")).toInt(), 4);
-        return;
+    QCOMPARE(f->dialogs().log.value(1), QStringLiteral("yesnocancel:%1|Из выбранных документов уже отправлены в банк: %2.\n"
+                                                      "Отправить их ещё раз?").arg(sendCaption, question));
+    if (message.isEmpty())
+        QCOMPARE(f->dialogs().log.mid(2), QStringList{});
+    else
+        QCOMPARE(messageOf(*f), QString(message).replace(QStringLiteral("%out%"), out));
+    QCOMPARE(QFile::exists(out), !sentNow.isEmpty());
+    // Read back: what went now carries this moment, what went before keeps its own, the rest none.
+    for (const QString &id : QStringList{"G1", "G2", "G3", "T1"}) {
+        const QString moment = f->data().scalar(QStringLiteral("select SENT_AT from PL where ID='%1'").arg(id)).toString();
+        const QString expected = sentNow.contains(id)      ? QStringLiteral("2026-12-09 12:00:00")
+                                 : sentBefore.contains(id) ? QStringLiteral("2026-12-08 17:00:00")
+                                                           : QString();
+        QVERIFY2(moment.trimmed() == expected, qPrintable(id + QStringLiteral(": ") + moment));
     }
-    QCOMPARE(messageOf(*f), QStringLiteral("Выгружено документов: 4 в %1\nНовых: 0\nОтправлено повторно: 4\n"
-                                           "Пропущено как уже отправленные: 0\nС ошибками проверки: 0").arg(out));
-    QCOMPARE(f->data().scalar(QStringLiteral("select count(*) from PL where SENT_AT='2026-12-09 12:00:00'")).toInt(), 4);
+    QCOMPARE(f->data().scalar(QStringLiteral("select SENT_AT from PL where ID='S1'")).toString().trimmed(), QString());
+    QCOMPARE(focusName(), QStringLiteral("grid_m"));
 }
 
 void BankDayTest::openingASentOrderWarns_data()

@@ -122,6 +122,8 @@ private slots:
     void yesNoKeys_data();
     void yesNoKeys();
     void yesNoSpeaksRussian();
+    void yesNoCancelKeys_data();
+    void yesNoCancelKeys();
     void messageTitle_data();
     void messageTitle();
     void missingTranslation();
@@ -210,6 +212,35 @@ void DialogsTest::yesNoSpeaksRussian()
     const Seen password = answerWithKey([&] { dialogs.askText(QStringLiteral("Ввод пароля"), QString(), QString()); },
                                         Qt::Key_Escape);
     QCOMPARE(password.buttons, (QStringList{QStringLiteral("OK"), QStringLiteral("Отмена")}));
+}
+
+void DialogsTest::yesNoCancelKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Enter") << int(Qt::Key_Return) << int(Dialogs::Answer::Yes);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Dialogs::Answer::Yes);
+    // Esc leaves the question: neither yes nor no.
+    QTest::newRow("Esc") << int(Qt::Key_Escape) << int(Dialogs::Answer::Cancel);
+}
+
+void DialogsTest::yesNoCancelKeys()
+{
+    QFETCH(int, key);
+    QFETCH(int, answer);
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Добрый день, Иванова Анна!"));
+    QtDialogs dialogs(&window);
+    Dialogs::Answer result = Dialogs::Answer::No;
+    const Seen seen = answerWithKey(
+        [&] { result = dialogs.askYesNoCancel(QStringLiteral("Выгрузка в банк"), QStringLiteral("Отправить их ещё раз?")); },
+        Qt::Key(key));
+    QCOMPARE(seen.title, QStringLiteral("Выгрузка в банк"));
+    QCOMPARE(int(result), answer);
+    if (m_russian) {
+        QCOMPARE(seen.buttons, (QStringList{QStringLiteral("Да"), QStringLiteral("Нет"), QStringLiteral("Отмена")}));
+        QCOMPARE(seen.focusedButton, QStringLiteral("Да"));
+    }
 }
 
 void DialogsTest::messageTitle_data()

@@ -8,6 +8,7 @@
 #include "store/AppError.h"
 #include "store/BankLookup.h"
 #include "store/DataSet.h"
+#include "store/IdChunks.h"
 #include "store/Installer.h"
 #include "store/Schema.h"
 #include "store/SqlText.h"
@@ -87,6 +88,13 @@ private slots:
     void tableQueryJudgesRowsInTheDatabase_data();
     void tableQueryJudgesRowsInTheDatabase();
     void tableQueryWorksThroughIdsInChunks();
+    void tableQueryCountsThoseThatAlsoPass_data();
+    void tableQueryCountsThoseThatAlsoPass();
+    void tableQueryFindsRepeatedValues_data();
+    void tableQueryFindsRepeatedValues();
+    void tableQueryOrdersSeveralTablesAsOne_data();
+    void tableQueryOrdersSeveralTablesAsOne();
+    void tableQueryUpdatesEachRowOnce();
     void viewsHearOfRowsBeforeTheyChange_data();
     void viewsHearOfRowsBeforeTheyChange();
 
@@ -94,6 +102,7 @@ private:
     TempDatabase::Options options() const;
     void addParam(TempDatabase &t, const QString &login, const QString &pas);
     void addThreeDocuments(TempDatabase &t);
+    void addOrdersOfTwoTables(TempDatabase &t);
 };
 
 void StoreTest::initTestCase_data()
@@ -1206,6 +1215,12 @@ void StoreTest::tableQueryJudgesRowsInTheDatabase_data()
         << QStringList{"a", "d"};
     QTest::newRow("a logical, typed") << QList<ColumnTest>{{"NALOG", T::Equal, {true}}} << QStringList{"a"};
     QTest::newRow("a quote is a value") << QList<ColumnTest>{{"NOM", T::In, {"1' or '1'='1", "2"}}} << QStringList{"b"};
+    QTest::newRow("less") << QList<ColumnTest>{{"NOM", T::Less, {"3"}}} << QStringList{"a", "b"};
+    QTest::newRow("less, null as empty") << QList<ColumnTest>{{"CHEKED", T::Less, {"V"}, true}} << QStringList{"b", "c"};
+    QTest::newRow("null") << QList<ColumnTest>{{"CHEKED", T::Null, {}}} << QStringList{"c"};
+    QTest::newRow("not null") << QList<ColumnTest>{{"PRIZN_DK", T::NotNull, {}}} << QStringList{"a", "b", "c"};
+    QTest::newRow("null, and an empty text is none") << QList<ColumnTest>{{"CHEKED", T::Null, {}}, {"PRIZN_DK", T::Equal, {"3"}}}
+                                                     << QStringList{};
 }
 
 void StoreTest::tableQueryJudgesRowsInTheDatabase()
@@ -1302,6 +1317,163 @@ void StoreTest::tableQueryWorksThroughIdsInChunks()
     QCOMPARE(TableQuery{QStringLiteral("PL")}.count(t.db()), stored.size() - completed.size());
     QCOMPARE(TableQuery{QStringLiteral("PL_A")}.count(t.db()), completed.size());
     QVERIFY(query.inChunks(QStringLiteral("ID"), {}).isEmpty());
+}
+
+// Five orders, three current and two archived: p1 and p2 share their number, date and payer's
+// account but for outer spaces; p3 and a1 share theirs across the two tables. p1 and a2 were
+// sent, p3's moment is null, the others' empty.
+void StoreTest::addOrdersOfTwoTables(TempDatabase &t)
+{
+    const QDate first(2026, 12, 1), second(2026, 12, 2);
+    t.addDocument("PL", {{"ID", "p1"}, {"NOM", "7"}, {"DATE", first}, {"SCH_DT", "40702"}, {"SENT_AT", "2026-12-01 10:00:00"}});
+    t.addDocument("PL", {{"ID", "p2"}, {"NOM", " 7"}, {"DATE", first}, {"SCH_DT", "40702 "}});
+    t.addDocument("PL", {{"ID", "p3"}, {"NOM", "8"}, {"DATE", second}, {"SCH_DT", "40702"}});
+    t.addDocument("PL_A", {{"ID", "a1"}, {"NOM", "8"}, {"DATE", second}, {"SCH_DT", "40702"}});
+    t.addDocument("PL_A", {{"ID", "a2"}, {"NOM", "9"}, {"DATE", first}, {"SCH_DT", "40702"}, {"SENT_AT", "2026-11-30 09:00:00"}});
+    t.db().execute(QStringLiteral("update PL set SENT_AT=null where ID='p3'"));
+}
+
+void StoreTest::tableQueryCountsThoseThatAlsoPass_data()
+{
+    using T = ColumnTest::Test;
+    QTest::addColumn<QStringList>("alsoFrom");
+    QTest::addColumn<ColumnTest>("also");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("passing");
+    const QStringList archive{"PL_A"};
+    const ColumnTest sent{"SENT_AT", T::NotEqual, {""}, true};
+    QTest::newRow("sent, current") << QStringList{} << sent << 3 << 1;
+    QTest::newRow("sent, current and archived") << archive << sent << 5 << 2;
+    QTest::newRow("not sent, a null as empty") << archive << ColumnTest{"SENT_AT", T::Equal, {""}, true} << 5 << 3;
+    QTest::newRow("a null") << archive << ColumnTest{"SENT_AT", T::Null, {}} << 5 << 1;
+    QTest::newRow("a test every row passes") << archive << ColumnTest{"ID", T::NotIn, {}} << 5 << 5;
+    QTest::newRow("a test no row passes") << archive << ColumnTest{"ID", T::In, {}} << 5 << 0;
+    QTest::newRow("a typed date") << archive << ColumnTest{"DATE", T::Less, {QDate(2026, 12, 2)}} << 5 << 3;
+}
+
+void StoreTest::tableQueryCountsThoseThatAlsoPass()
+{
+    QFETCH(QStringList, alsoFrom);
+    QFETCH(ColumnTest, also);
+    TempDatabase t(options());
+    REQUIRE_VALID(t);
+    addOrdersOfTwoTables(t);
+    TableQuery query{QStringLiteral("PL")};
+    query.alsoFrom = alsoFrom;
+    // The rows' own condition and the counted one bind their values apart.
+    query.tests = {{QStringLiteral("NOM"), ColumnTest::Test::NotEqual, {QStringLiteral("0")}}};
+    const std::pair<int, int> counted = query.countWith(t.db(), also);
+    QTEST(counted.first, "rows");
+    QTEST(counted.second, "passing");
+    QTEST(query.count(t.db()), "rows");
+    TableQuery onlyPassing = query;
+    onlyPassing.tests << also;
+    QTEST(onlyPassing.count(t.db()), "passing");
+    // Nothing chosen: no row, and none passing rather than a null.
+    query.tests << ColumnTest{QStringLiteral("ID"), ColumnTest::Test::In, {}};
+    QCOMPARE(query.countWith(t.db(), also), std::make_pair(0, 0));
+}
+
+void StoreTest::tableQueryFindsRepeatedValues_data()
+{
+    QTest::addColumn<QStringList>("alsoFrom");
+    QTest::addColumn<QStringList>("days");
+    QTest::addColumn<QStringList>("repeated"); // number|date|account, texts trimmed
+    const QStringList both{"2026-12-01", "2026-12-02"};
+    QTest::newRow("current: outer spaces count for nothing") << QStringList{} << both << QStringList{"7|2026-12-01|40702"};
+    QTest::newRow("current and archived")
+        << QStringList{"PL_A"} << both << QStringList{"7|2026-12-01|40702", "8|2026-12-02|40702"};
+    QTest::newRow("of one day") << QStringList{"PL_A"} << QStringList{"2026-12-02"} << QStringList{"8|2026-12-02|40702"};
+    QTest::newRow("of no day") << QStringList{"PL_A"} << QStringList{"2026-12-03"} << QStringList{};
+}
+
+void StoreTest::tableQueryFindsRepeatedValues()
+{
+    QFETCH(QStringList, alsoFrom);
+    QFETCH(QStringList, days);
+    TempDatabase t(options());
+    REQUIRE_VALID(t);
+    addOrdersOfTwoTables(t);
+    TableQuery query{QStringLiteral("PL")};
+    query.alsoFrom = alsoFrom;
+    query.columns = {QStringLiteral("NOM"), QStringLiteral("DATE"), QStringLiteral("SCH_DT")};
+    QStringList found;
+    for (const TableQuery &piece : query.inChunks(QStringLiteral("DATE"), days)) {
+        QSqlQuery q = piece.repeated(t.db());
+        while (q.next())
+            found << QStringList{q.value(0).toString(), q.value(1).toDate().toString(Qt::ISODate), q.value(2).toString()}.join('|');
+    }
+    found.sort();
+    QTEST(found, "repeated");
+}
+
+void StoreTest::tableQueryOrdersSeveralTablesAsOne_data()
+{
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QStringList>("ids");
+    QTest::newRow("all") << 0 << QStringList{"a2", "p1", "p2", "a1", "p3"};
+    QTest::newRow("the first of both tables") << 3 << QStringList{"a2", "p1", "p2"};
+    QTest::newRow("more than there are") << 10 << QStringList{"a2", "p1", "p2", "a1", "p3"};
+}
+
+void StoreTest::tableQueryOrdersSeveralTablesAsOne()
+{
+    QFETCH(int, limit);
+    TempDatabase t(options());
+    REQUIRE_VALID(t);
+    addOrdersOfTwoTables(t);
+    TableQuery query{QStringLiteral("PL"), {}, QStringLiteral("DATE")};
+    query.thenBy = {QStringLiteral("ID")};
+    query.alsoFrom = {QStringLiteral("PL_A")};
+    query.columns = {QStringLiteral("ID"), QStringLiteral("DATE")};
+    query.tests = {{QStringLiteral("SCH_DT"), ColumnTest::Test::In, {QStringLiteral("40702")}, false, true}};
+    query.limit = limit;
+    QStringList ids;
+    QSqlQuery q = query.select(t.db());
+    while (q.next())
+        ids << q.value(0).toString();
+    QTEST(ids, "ids");
+    // A data set reads the same rows from the same statement.
+    DataSet rows(t.db());
+    rows.setQuery(query);
+    rows.open();
+    QCOMPARE(rows.recordCount(), ids.size());
+}
+
+// An update that names the state it expects changes each row once, however many computers run it.
+void StoreTest::tableQueryUpdatesEachRowOnce()
+{
+    TempDatabase t(options());
+    REQUIRE_VALID(t);
+    QStringList ids;
+    t.db().transaction();
+    for (int i = 0; i < 650; ++i) {
+        ids << QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'));
+        t.addDocument("PL", {{"ID", ids.last()}});
+    }
+    t.db().commit();
+    const QDate day(2026, 12, 10);
+    TableQuery unpaid{QStringLiteral("PL")};
+    unpaid.tests = {{QStringLiteral("PAID_ON"), ColumnTest::Test::Null, {}}};
+    const TableQuery::Values paid{{QStringLiteral("PAID_ON"), day}};
+    QVERIFY(unpaid.updateEach(t.db(), QStringLiteral("ID"), ids, paid));
+    QCOMPARE(t.scalar(QStringLiteral("select count(*) from PL where PAID_ON is not null")).toInt(), 650);
+    const TableQuery paidThatDay{QStringLiteral("PL"), {{QStringLiteral("PAID_ON"), day}}};
+    QCOMPARE(paidThatDay.count(t.db()), 650);
+    // Already marked: the second run finds none to change.
+    QVERIFY(!unpaid.updateEach(t.db(), QStringLiteral("ID"), ids.mid(600), {{QStringLiteral("PAID_ON"), day.addDays(1)}}));
+    QCOMPARE(paidThatDay.count(t.db()), 650);
+    // A row that is not there changes nothing and is told.
+    TableQuery all{QStringLiteral("PL")};
+    QVERIFY(!all.updateEach(t.db(), QStringLiteral("ID"), {QStringLiteral("0001"), QStringLiteral("gone")}, {{QStringLiteral("VID_OP"), QStringLiteral("01")}}));
+    QVERIFY(all.updateEach(t.db(), QStringLiteral("ID"), {QStringLiteral("0001"), QStringLiteral("0001")}, {{QStringLiteral("VID_OP"), QStringLiteral("02")}}));
+    QCOMPARE(t.scalar(QStringLiteral("select VID_OP from PL where ID='0001'")).toString(), QStringLiteral("02"));
+    // Every piece binds no more values than either engine takes, whichever tables it reads.
+    TableQuery both{QStringLiteral("PL")};
+    both.alsoFrom = {QStringLiteral("PL_A")};
+    for (const TableQuery &query : {TableQuery{QStringLiteral("PL")}, both})
+        for (const TableQuery &piece : query.inChunks(QStringLiteral("ID"), ids))
+            QVERIFY(piece.statement().values.size() <= IdChunks::Size);
 }
 
 void StoreTest::viewsHearOfRowsBeforeTheyChange_data()

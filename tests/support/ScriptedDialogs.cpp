@@ -56,6 +56,17 @@ bool ScriptedDialogs::askYesNo(const QString &caption, const QString &question)
     return yesNoAnswers.dequeue();
 }
 
+Dialogs::Answer ScriptedDialogs::askYesNoCancel(const QString &caption, const QString &question)
+{
+    seen();
+    log << QStringLiteral("yesnocancel:") + caption + QLatin1Char('|') + question;
+    if (yesNoCancelAnswers.isEmpty()) {
+        ++unanswered;
+        return Answer::Cancel;
+    }
+    return yesNoCancelAnswers.dequeue();
+}
+
 void ScriptedDialogs::error(const QString &text)
 {
     seen();

@@ -14,6 +14,7 @@ class ScriptedDialogs : public Dialogs
 public:
     QQueue<QString> textAnswers;
     QQueue<bool> yesNoAnswers;
+    QQueue<Dialogs::Answer> yesNoCancelAnswers;
     // Answers of the plain input box; an empty optional is a cancel.
     QQueue<std::optional<QString>> plainTextAnswers;
     QQueue<Dialogs::Scope> scopeAnswers;
@@ -23,7 +24,7 @@ public:
     int reports = 0;
     std::pair<qint64, qint64> lastReport{-1, -1};
     // Every interaction in order: "ask:caption|prompt", "message:text",
-    // "yesno:caption|question", "error:text", "plain:caption|prompt|default", "scope",
+    // "yesno:caption|question", "yesnocancel:caption|question", "error:text", "plain:caption|prompt|default", "scope",
     // "progress:caption|label", "progress label:label", "progress cancelled", "progress closed".
     QStringList log;
     // Questions that came with no scripted answer.
@@ -37,6 +38,7 @@ public:
     Scope askScope() override;
     void message(const QString &text) override;
     bool askYesNo(const QString &caption, const QString &question) override;
+    Answer askYesNoCancel(const QString &caption, const QString &question) override;
     void error(const QString &text) override;
     std::unique_ptr<Progress> progress(const QString &caption, const QString &label) override;
 
