@@ -1,14 +1,18 @@
 #pragma once
 
+#include "store/PackedArray.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QVector>
+
+#include <memory>
 
 // The cells of a snapshot, kept column by column. A cell is the number of one
 // of its column's values, and a value is kept once however many rows repeat it
 // (dates, names, states), until a column proves to hold mostly distinct values.
 // Records are only appended; a changed record gets new values, the old bytes stay
-// until the store is cleared.
+// until the store is cleared. Copies share their arrays until one of them changes.
 class RowStore
 {
 public:
@@ -24,17 +28,31 @@ public:
     QByteArrayView cell(quint32 record, int column) const { return value(column, valueOf(record, column)); }
 
     // The numbers behind the cells, for a walk that judges each distinct value once.
-    quint32 valueOf(quint32 record, int column) const { return m_columns.at(column).cells.at(record); }
+    quint32 valueOf(quint32 record, int column) const { return quint32(m_columns.at(column).cells.at(record)); }
     quint32 valueCount(int column) const { return quint32(m_columns.at(column).ends.size()); }
     QByteArrayView value(int column, quint32 number) const;
+
+    // A column as its arrays: a value number per record, the values' bytes and where each
+    // value ends in them (value 0, the empty one, ends at 0).
+    struct ColumnImage
+    {
+        PackedArray cells;
+        QByteArray bytes;
+        PackedArray ends{4};
+    };
+    ColumnImage image(int column) const;
+    // A store of these columns; keepAlive holds whatever memory their arrays lie in.
+    // The images are taken as they are: a reader checks them first (see SnapshotFile).
+    static RowStore fromImages(quint32 records, const QVector<ColumnImage> &columns,
+                               std::shared_ptr<const void> keepAlive = {});
 
 private:
     struct Column
     {
-        QVector<quint32> cells;  // value number per record; 0 is the empty value
+        PackedArray cells;       // value number per record; 0 is the empty value
         QByteArray bytes;        // the values' bytes, one after another
-        QVector<quint32> ends;   // where each value ends in bytes
-        QVector<quint32> seen;  // open-addressing set of value numbers + 1, while repeats are looked for
+        PackedArray ends{4};     // where each value ends in bytes
+        QVector<quint32> seen;   // open-addressing set of value numbers + 1, while repeats are looked for
         quint32 last = 0;        // the value set last: neighbouring rows often repeat it
         bool pooling = true;
     };
@@ -45,4 +63,5 @@ private:
 
     QVector<Column> m_columns;
     quint32 m_records = 0;
+    std::shared_ptr<const void> m_keepAlive;
 };
