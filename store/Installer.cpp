@@ -1,5 +1,6 @@
 #include "store/Installer.h"
 #include "store/AppError.h"
+#include "store/ChangeMark.h"
 #include "store/Database.h"
 #include "store/DataLink.h"
 #include "store/ExistingTables.h"
@@ -173,6 +174,7 @@ void createSchema(Database &db)
     }
     db.execute(QStringLiteral("create index if not exists BANK_NEWNUM on BANK (NEWNUM)"));
     db.execute(QStringLiteral("create index if not exists PARAM_PAS on PARAM (PAS)"));
+    ChangeMark::install(db);
 }
 
 static QVariant fromText(const ColumnDef &column, const QString &text)

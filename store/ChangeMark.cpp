@@ -1,0 +1,278 @@
+#include "store/ChangeMark.h"
+
+#include "store/AppError.h"
+#include "store/Database.h"
+#include "store/ResultReader.h"
+#include "store/WriteTransaction.h"
+
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QStringList>
+
+namespace ChangeMark {
+
+namespace {
+
+// The log keeps this many entries at the least, and is cleared each time this many more came.
+constexpr qint64 kept = 1 << 18;
+constexpr qint64 clearEvery = 1 << 16;
+// Only one writer at a time clears the log on PostgreSQL; the others go on without waiting.
+constexpr qint64 clearingLock = 0x504c4348414e4745; // "PLCHANGE"
+
+// Each operation's trigger; PostgreSQL notes a truncate too, which fires no row trigger.
+const char *const sqliteSuffixes[] = {"_CHANGES_I", "_CHANGES_U", "_CHANGES_D"};
+const char *const postgresSuffixes[] = {"_CHANGES_I", "_CHANGES_U", "_CHANGES_D", "_CHANGES_T"};
+
+QStringList triggerNames(Database &db, const QString &table)
+{
+    QStringList names;
+    if (db.engine() == Engine::SQLite) {
+        for (const char *suffix : sqliteSuffixes)
+            names << (table + QLatin1String(suffix)).toLower();
+    } else {
+        for (const char *suffix : postgresSuffixes)
+            names << (table + QLatin1String(suffix)).toLower();
+    }
+    return names;
+}
+
+QString newIdentity()
+{
+    quint64 halves[2];
+    QRandomGenerator::system()->fillRange(halves);
+    return QStringLiteral("%1%2").arg(halves[0], 16, 16, QLatin1Char('0')).arg(halves[1], 16, 16, QLatin1Char('0'));
+}
+
+void createSqliteObjects(Database &db)
+{
+    db.execute(QStringLiteral("create table if not exists CHANGES (SEQ integer primary key autoincrement, "
+                              "TNAME varchar(8) not null, ID varchar(15), SALT integer not null)"));
+    db.execute(QStringLiteral("create table if not exists DB_ID (ID varchar(32) not null, PRUNED bigint not null default 0)"));
+    // Written inside the writer's own transaction, which already holds the file's only write lock.
+    db.execute(QStringLiteral("create trigger if not exists CHANGES_CLEAR after insert on CHANGES when new.SEQ % %1 = 0 "
+                              "begin delete from CHANGES where SEQ <= new.SEQ - %2; end")
+                   .arg(clearEvery)
+                   .arg(kept));
+}
+
+void createSqliteTriggers(Database &db, const QString &table)
+{
+    const QString note = QStringLiteral("insert into CHANGES (TNAME, ID, SALT) ");
+    const QString t = sqlQuote(table);
+    db.execute(QStringLiteral("create trigger %1_CHANGES_I after insert on %1 begin %2values (%3, new.ID, random()); end")
+                   .arg(table, note, t));
+    db.execute(QStringLiteral("create trigger %1_CHANGES_U after update on %1 begin %2select %3, old.ID, random() "
+                              "union all select %3, new.ID, random() where new.ID is not old.ID; end")
+                   .arg(table, note, t));
+    db.execute(QStringLiteral("create trigger %1_CHANGES_D after delete on %1 begin %2values (%3, old.ID, random()); end")
+                   .arg(table, note, t));
+}
+
+void createPostgresObjects(Database &db)
+{
+    db.execute(QStringLiteral("create table if not exists CHANGES (SEQ bigserial primary key, TNAME varchar(8) not null, "
+                              "ID varchar, XID bigint not null, SALT bigint not null)"));
+    db.execute(QStringLiteral("create index if not exists CHANGES_XID on CHANGES (XID)"));
+    db.execute(QStringLiteral("create table if not exists DB_ID (ID varchar(32) not null, PRUNED bigint not null default 0)"));
+    // One entry per row a statement touched, by a statement-level trigger: writers only add rows to
+    // the log, so two computers writing at once never wait for each other there.
+    db.execute(QStringLiteral(
+                   "create or replace function CHANGES_NOTE() returns trigger language plpgsql as $note$ "
+                   "declare note_xid bigint := pg_current_xact_id()::text::bigint; "
+                   "note_salt bigint := (random() * 4503599627370496)::bigint; note_rows bigint; note_last bigint; "
+                   "begin "
+                   "if TG_OP = 'INSERT' then "
+                   "insert into CHANGES (TNAME, ID, XID, SALT) select TG_ARGV[0], ID, note_xid, note_salt from new_rows; "
+                   "elsif TG_OP = 'UPDATE' then "
+                   "insert into CHANGES (TNAME, ID, XID, SALT) select TG_ARGV[0], ID, note_xid, note_salt "
+                   "from (select ID from new_rows union select ID from old_rows) k; "
+                   "elsif TG_OP = 'DELETE' then "
+                   "insert into CHANGES (TNAME, ID, XID, SALT) select TG_ARGV[0], ID, note_xid, note_salt from old_rows; "
+                   "else "
+                   "insert into CHANGES (TNAME, ID, XID, SALT) values (TG_ARGV[0], null, note_xid, note_salt); "
+                   "end if; "
+                   "get diagnostics note_rows = row_count; "
+                   "if note_rows > 0 then "
+                   "note_last := currval('changes_seq_seq'); "
+                   "if note_last / %1 <> (note_last - note_rows) / %1 and pg_try_advisory_xact_lock(%3) then "
+                   "with gone as (delete from CHANGES where SEQ <= note_last - %2 returning XID) "
+                   "update DB_ID set PRUNED = greatest(PRUNED, (select max(XID) from gone)); "
+                   "end if; "
+                   "end if; "
+                   "return null; "
+                   "end $note$")
+                   .arg(clearEvery)
+                   .arg(kept)
+                   .arg(clearingLock));
+}
+
+void createPostgresTriggers(Database &db, const QString &table)
+{
+    const QString t = sqlQuote(table);
+    const QString run = QStringLiteral(" for each statement execute function CHANGES_NOTE(%1)").arg(t);
+    db.execute(QStringLiteral("create trigger %1_CHANGES_I after insert on %1 referencing new table as new_rows").arg(table)
+               + run);
+    db.execute(QStringLiteral("create trigger %1_CHANGES_U after update on %1 referencing old table as old_rows "
+                              "new table as new_rows")
+                   .arg(table)
+               + run);
+    db.execute(QStringLiteral("create trigger %1_CHANGES_D after delete on %1 referencing old table as old_rows").arg(table)
+               + run);
+    db.execute(QStringLiteral("create trigger %1_CHANGES_T after truncate on %1").arg(table) + run);
+}
+
+int triggersInPlace(Database &db, const QString &table)
+{
+    const QStringList names = triggerNames(db, table);
+    QSqlQuery q = db.engine() == Engine::SQLite
+                      ? db.run(QStringLiteral("select count(*) from sqlite_master where type='trigger' "
+                                              "and lower(tbl_name)=lower(?) and lower(name) in (?,?,?)"),
+                               {table, names.at(0), names.at(1), names.at(2)})
+                      // A trigger switched off, or on only for replication, notes nothing.
+                      : db.run(QStringLiteral("select count(*) from pg_trigger where tgrelid=to_regclass(?) "
+                                              "and tgname in (?,?,?,?) and tgenabled in ('O','A')"),
+                               {table, names.at(0), names.at(1), names.at(2), names.at(3)});
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+bool postgresTooOld(Database &db)
+{
+    // pg_current_xact_id and pg_snapshot came with PostgreSQL 13.
+    QSqlQuery q = db.run(QStringLiteral("select current_setting('server_version_num')::int"));
+    return !q.next() || q.value(0).toInt() < 130000;
+}
+
+void installObjects(Database &db)
+{
+    const bool sqlite = db.engine() == Engine::SQLite;
+    WriteTransaction transaction(db);
+    if (!sqlite)
+        db.execute(QStringLiteral("select pg_advisory_xact_lock(%1)").arg(clearingLock));
+    if (sqlite)
+        createSqliteObjects(db);
+    else
+        createPostgresObjects(db);
+    db.run(QStringLiteral("insert into DB_ID (ID, PRUNED) select ?, 0 where not exists (select 1 from DB_ID)"),
+           {newIdentity()});
+    for (const QString &table : noted()) {
+        const QStringList names = triggerNames(db, table);
+        if (triggersInPlace(db, table) == names.size())
+            continue;
+        for (const QString &name : names)
+            db.execute(sqlite ? QStringLiteral("drop trigger if exists %1").arg(name)
+                              : QStringLiteral("drop trigger if exists %1 on %2").arg(name, table));
+        if (sqlite)
+            createSqliteTriggers(db, table);
+        else
+            createPostgresTriggers(db, table);
+        // Rows may have changed while nothing noted them: every list kept of the table is read again.
+        if (sqlite)
+            db.run(QStringLiteral("insert into CHANGES (TNAME, ID, SALT) values (?, null, random())"), {table});
+        else
+            db.run(QStringLiteral("insert into CHANGES (TNAME, ID, XID, SALT) "
+                                  "values (?, null, pg_current_xact_id()::text::bigint, 0)"),
+                   {table});
+    }
+    transaction.commit();
+}
+
+qint64 number(const QVariant &value)
+{
+    return value.isNull() ? 0 : value.toLongLong();
+}
+
+} // namespace
+
+const QStringList &noted()
+{
+    static const QStringList tables{QStringLiteral("PL"), QStringLiteral("PL_A")};
+    return tables;
+}
+
+void install(Database &db)
+{
+    if (db.engine() == Engine::PostgreSQL && postgresTooOld(db))
+        return;
+    try {
+        installObjects(db);
+    } catch (const AppError &error) {
+        // Without the log every list is read whole, as before; the database works on.
+        qWarning("Журнал изменений не создан, списки документов будут читаться целиком: %s", qPrintable(error.message()));
+    }
+}
+
+std::optional<State> read(Database &db, const QString &table)
+{
+    const bool sqlite = db.engine() == Engine::SQLite;
+    // SQLite's vacuum renumbers rows without a trigger; it counts as a change of the schema.
+    QSqlQuery probe = sqlite ? db.run(QStringLiteral("select (select rootpage from sqlite_master where type='table' "
+                                                     "and lower(name)=lower(?)) * 4294967296 + (select schema_version "
+                                                     "from pragma_schema_version()), (select count(*) from sqlite_master "
+                                                     "where type='table' and lower(name) in ('changes','db_id'))"),
+                                      {table})
+                             : db.run(QStringLiteral("select pg_relation_filenode(to_regclass(?)), "
+                                                     "(to_regclass('changes') is not null)::int + (to_regclass('db_id') "
+                                                     "is not null)::int, current_setting('server_version_num')::int"),
+                                      {table});
+    if (!probe.next() || probe.value(1).toInt() != 2 || (!sqlite && probe.value(2).toInt() < 130000))
+        return std::nullopt;
+    State state;
+    state.mark.storage = number(probe.value(0));
+    if (triggersInPlace(db, table) != triggerNames(db, table).size())
+        return std::nullopt;
+    QSqlQuery q = db.run(sqlite ? QStringLiteral("select (select min(ID) from DB_ID), SEQ, SALT from CHANGES "
+                                                 "order by SEQ desc limit 1")
+                                : QStringLiteral("select (select min(ID) from DB_ID), SEQ, SALT, pg_current_snapshot()::text "
+                                                 "from CHANGES order by SEQ desc limit 1"));
+    if (!q.next() || q.value(0).toString().isEmpty())
+        return std::nullopt;
+    state.identity = q.value(0).toString();
+    state.mark.seq = number(q.value(1));
+    state.mark.salt = number(q.value(2));
+    if (!sqlite)
+        state.mark.writers = q.value(3).toString().toUtf8();
+    return state;
+}
+
+SqlStatement changedKeys(Database &db, const QString &table, const Mark &since)
+{
+    if (db.engine() == Engine::SQLite)
+        // One writer at a time: the entries stand in the order their transactions ended.
+        return {QStringLiteral("select ID from CHANGES where TNAME=? and SEQ>?"), {table, since.seq}};
+    // Entries are numbered when written, not when their transaction ends: those of the writers
+    // still at work when the list was read count too, whatever their number.
+    const QString writers = QString::fromUtf8(since.writers);
+    return {QStringLiteral("select ID from CHANGES where TNAME=? and (SEQ>? or (XID>=pg_snapshot_xmin(?::pg_snapshot)::text::bigint "
+                           "and not pg_visible_in_snapshot(XID::text::xid8, ?::pg_snapshot)))"),
+            {table, since.seq, writers, writers}};
+}
+
+std::optional<QVector<QByteArray>> changedSince(Database &db, const QString &table, const Mark &since, const State &now)
+{
+    if (since.seq == 0 || since.storage != now.mark.storage)
+        return std::nullopt;
+    const bool sqlite = db.engine() == Engine::SQLite;
+    if (!sqlite && since.writers.isEmpty())
+        return std::nullopt;
+    // The entry the list saw last is still there as it was: the log was neither cleared past it nor replaced.
+    QSqlQuery check = sqlite ? db.run(QStringLiteral("select SALT=? from CHANGES where SEQ=?"), {since.salt, since.seq})
+                             : db.run(QStringLiteral("select SALT=? and (select coalesce(max(PRUNED), 0) from DB_ID) < "
+                                                     "pg_snapshot_xmin(?::pg_snapshot)::text::bigint from CHANGES where SEQ=?"),
+                                      {since.salt, QString::fromUtf8(since.writers), since.seq});
+    if (!check.next() || !check.value(0).toBool())
+        return std::nullopt;
+    const SqlStatement keys = changedKeys(db, table, since);
+    std::unique_ptr<ResultReader> reader = ResultReader::open(
+        db, QStringLiteral("select distinct ID, case when ID is null or ID='' then 1 else 0 end from (%1) k").arg(keys.sql),
+        keys.values);
+    QVector<QByteArray> changed;
+    while (reader->next()) {
+        // A row without a key cannot be read again by it.
+        if (reader->text(1) != QByteArrayView("0"))
+            return std::nullopt;
+        changed << reader->text(0).toByteArray();
+    }
+    return changed;
+}
+
+} // namespace ChangeMark
