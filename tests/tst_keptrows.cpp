@@ -526,7 +526,6 @@ void KeptRowsTest::logClearedPastAListReadsItWhole()
 void KeptRowsTest::restoredDatabaseIsReadWhole()
 {
     SIGNED_IN(f);
-    MainWindow &window = f->window();
     Database &other = f->otherComputer();
     const bool sqlite = Engines::current() == Engine::SQLite;
     const QString file = f->data().folder() + QStringLiteral("/payorders.db");
@@ -541,9 +540,14 @@ void KeptRowsTest::restoredDatabaseIsReadWhole()
         other.execute(QStringLiteral("create table CHANGES_SAVED as select * from CHANGES"));
     }
     const qint64 savedSeq = f->data().scalar(QStringLiteral("select max(SEQ) from CHANGES")).toLongLong();
-    // Then a change the list takes in.
+    // Then a change, and a run of the program that keeps the archive with it.
     other.execute(QStringLiteral("delete from PL_A where DATE='2025-03-04'"));
-    toKeptArchive(*f);
+    {
+        Program first(f->data().folder(), QStringLiteral("1"));
+        QVERIFY(first.signedIn());
+        Keys::press(Qt::Key_F5, Qt::AltModifier);
+        first.keeper().waitForWrites();
+    }
     // The backup is brought back as a restore does, past every trigger, and work goes on: the
     // log's numbers come again, past where the list was read.
     if (sqlite) {
@@ -559,9 +563,11 @@ void KeptRowsTest::restoredDatabaseIsReadWhole()
     }
     other.execute(QStringLiteral("update PL set CHEKED=CHEKED"));
     QVERIFY(f->data().scalar(QStringLiteral("select max(SEQ) from CHANGES")).toLongLong() > savedSeq + 60);
-    Keys::press(Qt::Key_F11);
-    QCOMPARE(keeperOf(*f).lastLoad(), Load::Whole);
-    QCOMPARE(listOf(window.q1()), wholeList(window));
+    Program second(f->data().folder(), QStringLiteral("1"));
+    QVERIFY(second.signedIn());
+    Keys::press(Qt::Key_F5, Qt::AltModifier);
+    QCOMPARE(second.keeper().lastLoad(), Load::Whole);
+    QCOMPARE(listOf(second.window->q1()), wholeList(*second.window));
 }
 
 void KeptRowsTest::twoProgramsKeepTheirOwn()
