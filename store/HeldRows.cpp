@@ -11,9 +11,9 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSet>
 
 #include <charconv>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -119,33 +119,92 @@ KeptRows readWhole(Database &db, const Plan &plan, const QVariantList &values)
     return rows;
 }
 
+// The changed keys, looked up once for each of a million kept values: a hash of a few
+// multiplications, then the bytes compared.
+class KeySet
+{
+public:
+    explicit KeySet(const QVector<QByteArray> &keys) : m_keys(keys)
+    {
+        qsizetype size = 64;
+        while (size < 4 * keys.size())
+            size *= 2;
+        m_slots = QVector<qint32>(size, -1);
+        for (qsizetype k = 0; k < keys.size(); ++k) {
+            qsizetype at = slotOf(keys.at(k));
+            while (m_slots.at(at) >= 0)
+                at = (at + 1) & (size - 1);
+            m_slots[at] = qint32(k);
+        }
+    }
+    bool contains(QByteArrayView key) const
+    {
+        for (qsizetype at = slotOf(key); m_slots.at(at) >= 0; at = (at + 1) & (m_slots.size() - 1))
+            if (m_keys.at(m_slots.at(at)) == key)
+                return true;
+        return false;
+    }
+
+private:
+    qsizetype slotOf(QByteArrayView key) const
+    {
+        quint64 h = 0x9E3779B97F4A7C15ull ^ quint64(key.size());
+        const char *p = key.data();
+        qsizetype n = key.size();
+        for (; n >= 8; p += 8, n -= 8) {
+            quint64 word;
+            std::memcpy(&word, p, 8);
+            h = (h ^ word) * 0xff51afd7ed558ccdull;
+            h ^= h >> 32;
+        }
+        quint64 rest = 0;
+        std::memcpy(&rest, p, size_t(n));
+        h = (h ^ rest) * 0xc4ceb9fe1a85ec53ull;
+        h ^= h >> 29;
+        return qsizetype(h & quint64(m_slots.size() - 1));
+    }
+
+    const QVector<QByteArray> &m_keys;
+    QVector<qint32> m_slots;
+};
+
 // The kept rows with the changed ones read again: those the statement no longer gives leave the
 // list, the others take their new cells and places. False when a row's place cannot be told.
 bool readChanged(KeptRows &rows, Database &db, const Plan &plan, const QVariantList &values,
-                 const QVector<QByteArray> &changed)
+                 const ChangeMark::Mark &since, const QVector<QByteArray> &changed)
 {
-    const QSet<QByteArray> keys(changed.begin(), changed.end());
+    const KeySet keys(changed);
     const int key = plan.keyColumn;
     std::vector<qint8> hit(rows.store.valueCount(key));
-    for (quint32 v = 0; v < quint32(hit.size()); ++v) {
-        const QByteArrayView value = rows.store.value(key, v);
-        hit[v] = keys.contains(QByteArray::fromRawData(value.data(), value.size())) ? 1 : 0;
-    }
+    for (quint32 v = 0; v < quint32(hit.size()); ++v)
+        hit[v] = keys.contains(rows.store.value(key, v)) ? 1 : 0;
     QVector<quint32> kept;
     kept.reserve(rows.order.size());
     for (quint32 record : std::as_const(rows.order))
         if (!hit[rows.store.valueOf(record, key)])
             kept << record;
     const quint32 first = rows.store.recordCount();
-    QStringList ids;
-    for (const QByteArray &id : changed)
-        ids << QString::fromUtf8(id);
-    for (const QStringList &piece : IdChunks::split(ids)) {
-        std::unique_ptr<ResultReader> reader = ResultReader::open(
-            db, selectSql(db, plan, QStringLiteral("%1 in (%2)").arg(plan.columns.at(key), IdChunks::marks(piece))),
-            QVariantList(values) << IdChunks::values(piece));
-        if (!readInto(rows, *reader, plan, onPostgres(db)))
+    if (!onPostgres(db)) {
+        // In the table's order, found by the log in the same view: the rows a move added lie together.
+        const SqlStatement keys = ChangeMark::changedKeys(db, plan.table, since);
+        const QString changedRows = QStringLiteral("rowid in (select rowid from %1 where %2 in (%3))")
+                                        .arg(plan.table, plan.columns.at(key), keys.sql);
+        std::unique_ptr<ResultReader> reader =
+            ResultReader::open(db, selectSql(db, plan, changedRows), QVariantList(values) << keys.values);
+        if (!readInto(rows, *reader, plan, false))
             return false;
+    } else {
+        // A bitmap scan takes each piece's rows in the table's order.
+        QStringList ids;
+        for (const QByteArray &id : changed)
+            ids << QString::fromUtf8(id);
+        for (const QStringList &piece : IdChunks::split(ids)) {
+            std::unique_ptr<ResultReader> reader = ResultReader::open(
+                db, selectSql(db, plan, QStringLiteral("%1 in (%2)").arg(plan.columns.at(key), IdChunks::marks(piece))),
+                QVariantList(values) << IdChunks::values(piece));
+            if (!readInto(rows, *reader, plan, true))
+                return false;
+        }
     }
     QVector<quint32> added;
     for (quint32 r = first; r < rows.store.recordCount(); ++r)
@@ -183,7 +242,7 @@ std::optional<KeptRows> loadKept(Database &db, const Plan &plan, const QVariantL
         const std::optional<QVector<QByteArray>> changed = ChangeMark::changedSince(db, plan.table, rows->mark, *state);
         // Past half the list, reading it whole costs less than reading its rows one by one.
         if (changed && changed->size() <= qMax<qsizetype>(1000, rows->order.size() / 2)
-            && (changed->isEmpty() || readChanged(*rows, db, plan, values, *changed))) {
+            && (changed->isEmpty() || readChanged(*rows, db, plan, values, rows->mark, *changed))) {
             rows->mark = state->mark;
             transaction.end();
             keeper.keep(key, *rows, changed->size());

@@ -27,8 +27,12 @@ quint32 RowStore::append()
 
 QByteArrayView RowStore::bytesOf(const Column &c, quint32 number)
 {
-    const quint32 begin = number == 0 ? 0 : quint32(c.ends.at(number - 1));
-    return QByteArrayView(c.bytes.constData() + begin, qsizetype(c.ends.at(number)) - begin);
+    const qsizetype begin = number == 0 ? 0 : qsizetype(c.ends.at(number - 1));
+    const qsizetype end = qsizetype(c.ends.at(number));
+    const qsizetype base = c.baseBytes.size();
+    if (end <= base)
+        return QByteArrayView(c.baseBytes.constData() + begin, end - begin);
+    return QByteArrayView(c.bytes.constData() + (begin - base), end - begin);
 }
 
 QByteArrayView RowStore::value(int column, quint32 number) const
@@ -57,10 +61,11 @@ void RowStore::set(quint32 record, int column, QByteArrayView bytes)
 
 quint32 RowStore::addValue(Column &column, QByteArrayView bytes)
 {
-    if (quint64(column.bytes.size()) + quint64(bytes.size()) > 0xffffffffu)
+    const quint64 end = quint64(column.baseBytes.size()) + quint64(column.bytes.size()) + quint64(bytes.size());
+    if (end > 0xffffffffu)
         throw AppError(QStringLiteral("Выборка не помещается в память: столбец длиннее 4 ГБ"));
     column.bytes.append(bytes);
-    column.ends.append(quint32(column.bytes.size()));
+    column.ends.append(end);
     return quint32(column.ends.size() - 1);
 }
 
@@ -105,7 +110,7 @@ void RowStore::rehash(Column &column, qsizetype size)
 RowStore::ColumnImage RowStore::image(int column) const
 {
     const Column &c = m_columns.at(column);
-    return {c.cells, c.bytes, c.ends};
+    return {c.cells, c.ends, c.baseBytes, c.bytes};
 }
 
 RowStore RowStore::fromImages(quint32 records, const QVector<ColumnImage> &columns, std::shared_ptr<const void> keepAlive)
@@ -115,8 +120,9 @@ RowStore RowStore::fromImages(quint32 records, const QVector<ColumnImage> &colum
     for (qsizetype i = 0; i < columns.size(); ++i) {
         Column &c = store.m_columns[i];
         c.cells = columns.at(i).cells;
-        c.bytes = columns.at(i).bytes;
         c.ends = columns.at(i).ends;
+        c.baseBytes = columns.at(i).bytes;
+        c.bytes = columns.at(i).laterBytes;
         c.pooling = c.ends.size() <= qsizetype(poolLimit);
     }
     store.m_records = records;

@@ -31,17 +31,33 @@ public:
     quint32 valueOf(quint32 record, int column) const { return quint32(m_columns.at(column).cells.at(record)); }
     quint32 valueCount(int column) const { return quint32(m_columns.at(column).ends.size()); }
     QByteArrayView value(int column, quint32 number) const;
+    // Calls f(number, bytes) for every value of the column in turn.
+    template <typename F> void forEachValue(int column, F &&f) const
+    {
+        const Column &c = m_columns.at(column);
+        const char *base = c.baseBytes.constData();
+        const qsizetype baseSize = c.baseBytes.size();
+        qsizetype begin = 0;
+        c.ends.forEach([&](qsizetype number, quint64 end) {
+            const char *bytes = qsizetype(end) <= baseSize ? base + begin : c.bytes.constData() + (begin - baseSize);
+            f(quint32(number), QByteArrayView(bytes, qsizetype(end) - begin));
+            begin = qsizetype(end);
+        });
+    }
 
-    // A column as its arrays: a value number per record, the values' bytes and where each
-    // value ends in them (value 0, the empty one, ends at 0).
+    // A column as its arrays: a value number per record, where each value ends in the values'
+    // bytes (value 0, the empty one, ends at 0), and those bytes: the ones the store was built
+    // over, then the ones added since.
     struct ColumnImage
     {
         PackedArray cells;
-        QByteArray bytes;
         PackedArray ends{4};
+        QByteArray bytes;
+        QByteArray laterBytes;
     };
     ColumnImage image(int column) const;
-    // A store of these columns; keepAlive holds whatever memory their arrays lie in.
+    // A store of these columns; keepAlive holds whatever memory their arrays lie in, which
+    // stays as it is: records and values added later are kept apart.
     // The images are taken as they are: a reader checks them first (see SnapshotFile).
     static RowStore fromImages(quint32 records, const QVector<ColumnImage> &columns,
                                std::shared_ptr<const void> keepAlive = {});
@@ -50,8 +66,9 @@ private:
     struct Column
     {
         PackedArray cells;       // value number per record; 0 is the empty value
-        QByteArray bytes;        // the values' bytes, one after another
-        PackedArray ends{4};     // where each value ends in bytes
+        QByteArray baseBytes;    // the values' bytes the store was built over
+        QByteArray bytes;        // the bytes of the values added since, one after another
+        PackedArray ends{4};     // where each value ends in baseBytes and then bytes
         QVector<quint32> seen;   // open-addressing set of value numbers + 1, while repeats are looked for
         quint32 last = 0;        // the value set last: neighbouring rows often repeat it
         bool pooling = true;

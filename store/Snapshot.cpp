@@ -23,13 +23,16 @@ QString tableOfSql(const QString &sql)
 
 // Every distinct value judged once, in the order they are kept: a walk over the
 // values in memory order costs less than judging them in the list's order.
+// Empty when no value passes: then no row needs a look.
 std::vector<qint8> judgedValues(const RowStore &store, int slot, const std::function<bool(QByteArrayView)> &test)
 {
-    const quint32 count = store.valueCount(slot);
-    std::vector<qint8> judged(count);
-    for (quint32 value = 0; value < count; ++value)
-        judged[value] = test(store.value(slot, value)) ? 1 : 0;
-    return judged;
+    std::vector<qint8> judged(store.valueCount(slot));
+    bool any = false;
+    store.forEachValue(slot, [&](quint32 value, QByteArrayView bytes) {
+        judged[value] = test(bytes) ? 1 : 0;
+        any = any || judged[value];
+    });
+    return any ? judged : std::vector<qint8>();
 }
 
 } // namespace
@@ -304,7 +307,7 @@ int Snapshot::firstVisibleMatch(int c, const std::function<bool(QByteArrayView)>
         return -1;
     }
     const std::vector<qint8> judged = judgedValues(m_store, slot, test);
-    for (int row = 0; row < n; ++row)
+    for (int row = 0; row < n && !judged.empty(); ++row)
         if (judged[m_store.valueOf(m_order.at(storedRow(row)), slot)])
             return row;
     return -1;
@@ -322,7 +325,7 @@ QVector<int> Snapshot::storedMatches(int c, const std::function<bool(QByteArrayV
         return rows;
     }
     const std::vector<qint8> judged = judgedValues(m_store, slot, test);
-    for (int row = 0; row < n; ++row)
+    for (int row = 0; row < n && !judged.empty(); ++row)
         if (judged[m_store.valueOf(m_order.at(row), slot)])
             rows << row;
     return rows;

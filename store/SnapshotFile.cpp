@@ -16,6 +16,7 @@ constexpr char magic[8] = {'P', 'L', 'K', 'E', 'P', 'T', '\r', '\n'};
 constexpr quint32 version = 1;
 constexpr qsizetype fixedHeader = 40; // magic, version, columns, records, size, checksum
 constexpr qsizetype checksumAt = 32;
+constexpr qsizetype chunkSize = 8192;
 
 // A 64-bit checksum that reads eight bytes at a time in four lanes: a million rows take milliseconds.
 class Checksum
@@ -122,10 +123,16 @@ QByteArray header(const QByteArray &key, const KeptRows &rows, quint64 records, 
         put64(out, offsets.value(1 + 3 * c));
         put64(out, quint64(image.ends.size()));
         put64(out, offsets.value(2 + 3 * c));
-        put64(out, quint64(image.bytes.size()));
+        put64(out, quint64(image.bytes.size() + image.laterBytes.size()));
         put64(out, offsets.value(3 + 3 * c));
     }
     return out;
+}
+
+void appendNumber(QByteArray &out, int width, quint64 value)
+{
+    value = qToLittleEndian(value);
+    out.append(reinterpret_cast<const char *>(&value), width); // the low bytes come first
 }
 
 class Output
@@ -148,11 +155,21 @@ public:
     {
         QByteArray chunk;
         const int width = array.width();
-        for (qsizetype at = 0; at < order.size(); at += 8192) {
-            const qsizetype count = qMin<qsizetype>(8192, order.size() - at);
-            chunk.resize(count * width);
+        for (qsizetype at = 0; at < order.size(); at += chunkSize) {
+            const qsizetype count = qMin<qsizetype>(chunkSize, order.size() - at);
+            chunk.resize(0);
             for (qsizetype i = 0; i < count; ++i)
-                std::memcpy(chunk.data() + i * width, array.bytes().constData() + order.at(at + i) * width, width);
+                appendNumber(chunk, width, array.at(order.at(at + i)));
+            write(chunk.constData(), chunk.size());
+        }
+        pad();
+    }
+    void whole(const PackedArray &array)
+    {
+        QByteArray chunk;
+        for (qsizetype at = 0; at < array.size(); at += chunkSize) {
+            chunk.resize(0);
+            array.appendBytes(chunk, at, qMin<qsizetype>(chunkSize, array.size() - at));
             write(chunk.constData(), chunk.size());
         }
         pad();
@@ -269,9 +286,9 @@ bool write(const QString &path, const QByteArray &key, const KeptRows &rows)
         offsets << at;
         at += quint64(padded(records * image.cells.width()));
         offsets << at;
-        at += quint64(padded(image.ends.bytes().size()));
+        at += quint64(padded(image.ends.size() * 4));
         offsets << at;
-        at += quint64(padded(image.bytes.size()));
+        at += quint64(padded(image.bytes.size() + image.laterBytes.size()));
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -285,9 +302,9 @@ bool write(const QString &path, const QByteArray &key, const KeptRows &rows)
     for (int c = 0; c < store.columnCount(); ++c) {
         const RowStore::ColumnImage image = store.image(c);
         out.permuted(image.cells, rows.order);
-        out.write(image.ends.bytes().constData(), image.ends.bytes().size());
-        out.pad();
+        out.whole(image.ends);
         out.write(image.bytes.constData(), image.bytes.size());
+        out.write(image.laterBytes.constData(), image.laterBytes.size());
         out.pad();
     }
     const quint64 sum = qToLittleEndian(out.checksum());

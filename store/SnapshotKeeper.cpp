@@ -43,9 +43,11 @@ QString SnapshotKeeper::fileOf(const QByteArray &key) const
 std::optional<KeptRows> SnapshotKeeper::take(const QByteArray &key)
 {
     const auto found = m_memory.find(key);
-    if (found != m_memory.end()) {
+    if (found != m_memory.end() && found->rows) {
         found->used = ++m_uses;
-        return found->rows;
+        std::optional<KeptRows> rows = std::move(found->rows);
+        found->rows.reset();
+        return rows;
     }
     if (m_folder.isEmpty())
         return std::nullopt;
@@ -57,7 +59,7 @@ std::optional<KeptRows> SnapshotKeeper::take(const QByteArray &key)
         QFile::remove(path);
         return std::nullopt;
     }
-    m_memory.insert(key, {*rows, 0, ++m_uses});
+    m_memory.insert(key, {std::nullopt, 0, ++m_uses});
     return rows;
 }
 

@@ -32,7 +32,8 @@ public:
     QString fileOf(const QByteArray &key) const;
 
     // The rows kept for the key, from memory or else from their file; empty when none are, or
-    // their file does not check out (it is then removed).
+    // their file does not check out (it is then removed). Memory lets go of them until they are
+    // kept again, so that a load changes them without a copy.
     std::optional<KeptRows> take(const QByteArray &key);
     // Keeps the rows for the next load. `changes` rows were read again since they were last
     // written to their file; past a few, the file is written anew in the background.
@@ -50,7 +51,7 @@ public:
 private:
     struct Entry
     {
-        KeptRows rows;
+        std::optional<KeptRows> rows; // none while a load has them
         qsizetype unwritten = 0; // rows read again since the file was written
         quint64 used = 0;
     };
