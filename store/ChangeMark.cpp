@@ -77,7 +77,9 @@ void createPostgresObjects(Database &db)
     // One entry per row a statement touched, by a statement-level trigger: writers only add rows to
     // the log, so two computers writing at once never wait for each other there.
     db.execute(QStringLiteral(
-                   "create or replace function CHANGES_NOTE() returns trigger language plpgsql as $note$ "
+                   "create or replace function CHANGES_NOTE() returns trigger language plpgsql "
+                   // A login that may write the documents notes its changes though the log is not its own.
+                   "security definer set search_path from current as $note$ "
                    "declare note_xid bigint := pg_current_xact_id()::text::bigint; "
                    "note_salt bigint := (random() * 4503599627370496)::bigint; note_rows bigint; note_last bigint; "
                    "begin "

@@ -186,11 +186,11 @@ bool readChanged(KeptRows &rows, Database &db, const Plan &plan, const QVariantL
     const quint32 first = rows.store.recordCount();
     if (!onPostgres(db)) {
         // In the table's order, found by the log in the same view: the rows a move added lie together.
-        const SqlStatement keys = ChangeMark::changedKeys(db, plan.table, since);
+        const SqlStatement changedKeys = ChangeMark::changedKeys(db, plan.table, since);
         const QString changedRows = QStringLiteral("rowid in (select rowid from %1 where %2 in (%3))")
-                                        .arg(plan.table, plan.columns.at(key), keys.sql);
+                                        .arg(plan.table, plan.columns.at(key), changedKeys.sql);
         std::unique_ptr<ResultReader> reader =
-            ResultReader::open(db, selectSql(db, plan, changedRows), QVariantList(values) << keys.values);
+            ResultReader::open(db, selectSql(db, plan, changedRows), QVariantList(values) << changedKeys.values);
         if (!readInto(rows, *reader, plan, false))
             return false;
     } else {

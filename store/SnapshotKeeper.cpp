@@ -3,8 +3,10 @@
 #include "store/SnapshotFile.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace {
@@ -13,6 +15,8 @@ constexpr int memoryEntries = 4;
 // Rows read again since the file was written before it is written anew: a reload after a mark
 // costs no file, one after a move to the archive does.
 constexpr qsizetype rewriteAfter = 1000;
+// A file not used for this long belongs to a database that is no more, or is not worked with.
+constexpr qint64 unusedDays = 45;
 } // namespace
 
 SnapshotKeeper::SnapshotKeeper()
@@ -59,6 +63,8 @@ std::optional<KeptRows> SnapshotKeeper::take(const QByteArray &key)
         QFile::remove(path);
         return std::nullopt;
     }
+    // A file in use is kept however long ago it was written; one unused for long is cleared.
+    QFile(path).setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime);
     m_memory.insert(key, {std::nullopt, 0, ++m_uses});
     return rows;
 }
@@ -101,6 +107,18 @@ void SnapshotKeeper::writePending()
         QDir().mkpath(QFileInfo(job.first).path());
         // A file that cannot be written is no loss: the next run reads the list whole.
         SnapshotFile::write(job.first, key, job.second);
+        clearUnused(QFileInfo(job.first).path());
+    }
+}
+
+void SnapshotKeeper::clearUnused(const QString &folder)
+{
+    // Files of databases long gone, and pieces of files a run ended in the middle of writing.
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const QFileInfo &file : QDir(folder).entryInfoList({QStringLiteral("*.rows*")}, QDir::Files)) {
+        const qint64 days = file.lastModified().daysTo(now);
+        if (days > unusedDays || (days > 1 && file.suffix() != QLatin1String("rows")))
+            QFile::remove(file.filePath());
     }
 }
 
@@ -111,7 +129,7 @@ void SnapshotKeeper::drop(const QByteArray &key)
         QMutexLocker lock(&m_pendingLock);
         m_pending.remove(key);
     }
-    waitForWrites();
+    // A file being written as this runs may come back: it is checked like any other when read.
     if (!m_folder.isEmpty())
         QFile::remove(fileOf(key));
 }

@@ -56,6 +56,7 @@ private:
         quint64 used = 0;
     };
     void writePending();
+    static void clearUnused(const QString &folder);
 
     QString m_folder;
     QHash<QByteArray, Entry> m_memory;

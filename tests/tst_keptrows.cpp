@@ -11,6 +11,7 @@
 #include "store/AppError.h"
 #include "store/Installer.h"
 #include "store/ListOrder.h"
+#include "store/PackedArray.h"
 #include "store/SnapshotKeeper.h"
 
 #include <QDir>
@@ -155,12 +156,14 @@ class KeptRowsTest : public QObject
 
 private slots:
     void initTestCase_data() { Engines::addRows(); }
+    void packedArrayKeepsEveryNumber();
     void orderMergedLikeSorted();
     void keptListShowsWhatAWholeReadShows_data();
     void keptListShowsWhatAWholeReadShows();
     void changeElsewhereIsSeen_data();
     void changeElsewhereIsSeen();
     void changesBetweenRunsAreSeen();
+    void rowsReadSinceTheFileAreWrittenToIt();
     void writerStillAtWorkIsSeen();
     void writersDoNotWaitForEachOther();
     void fileThatDoesNotCheckOutIsThrownAway_data();
@@ -170,6 +173,41 @@ private slots:
     void restoredDatabaseIsReadWhole();
     void twoProgramsKeepTheirOwn();
 };
+
+void KeptRowsTest::packedArrayKeepsEveryNumber()
+{
+    if (Engines::current() != Engine::SQLite)
+        QSKIP("no database involved");
+    // Numbers laid out elsewhere at one byte, then wider ones appended and set among them.
+    QByteArray laidOut;
+    for (int i = 0; i < 300; ++i)
+        laidOut.append(char(i % 256));
+    PackedArray array = PackedArray::over(QByteArray::fromRawData(laidOut.constData(), laidOut.size()), 1);
+    QVector<quint64> expected;
+    for (int i = 0; i < 300; ++i)
+        expected << quint64(i % 256);
+    for (const quint64 n : {7ull, 300ull, 70000ull, 5000000000ull, 3ull}) {
+        array.append(n);
+        expected << n;
+    }
+    array.set(10, 200);
+    expected[10] = 200;
+    QCOMPARE(laidOut.at(10), char(10)); // what it was made over stays as it was
+    array.set(301, 9);
+    expected[301] = 9;
+    array.set(20, 100000); // wider than the laid-out numbers
+    expected[20] = 100000;
+    QCOMPARE(array.size(), expected.size());
+    QVector<quint64> walked(expected.size());
+    array.forEach([&](qsizetype i, quint64 n) { walked[i] = n; });
+    QCOMPARE(walked, expected);
+    const PackedArray own = array.owned();
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        QCOMPARE(array.at(i), expected.at(i));
+        QCOMPARE(own.at(i), expected.at(i));
+    }
+    QCOMPARE(array.width(), 8);
+}
 
 void KeptRowsTest::orderMergedLikeSorted()
 {
@@ -233,19 +271,33 @@ void KeptRowsTest::keptListShowsWhatAWholeReadShows()
     Keys::press(Qt::Key_F11);
     QCOMPARE(keeper.lastLoad(), Load::Kept);
     QCOMPARE(listOf(window.q1()), whole);
+    // A mark set and taken off a row taken from the file: the next loads show what the table holds.
+    // (PostgreSQL stores a changed row anew, so among its date's rows it may stand elsewhere then.)
+    if (archive) {
+        Keys::press(Qt::Key_Down);
+        for (int i = 0; i < 2; ++i) {
+            const QString mark = window.q1().text(QStringLiteral("CHEKED"));
+            Keys::press(Qt::Key_Space);
+            QVERIFY(window.q1().text(QStringLiteral("CHEKED")) != mark);
+            Keys::press(Qt::Key_F11);
+            QCOMPARE(keeper.lastLoad(), Load::Changes);
+            QCOMPARE(listOf(window.q1()), wholeList(window));
+        }
+    }
     // Search and filter work over a list taken from the file.
+    const QStringList now = wholeList(window);
     Keys::press(Qt::Key_F6, Qt::AltModifier);
     Keys::type(QStringLiteral("АО"));
     Keys::press(Qt::Key_Return);
     const int recipient = window.q1().columnIndex(QStringLiteral("NAME_POL1"));
     QStringList expected;
-    for (const QString &row : whole)
+    for (const QString &row : now)
         if (row.contains(QStringLiteral("АО \"Технопарк\"")))
             expected << row;
     QCOMPARE(listOf(window.q1()), expected);
     QCOMPARE(window.q1().rawAt(0, recipient), QStringLiteral("АО \"Технопарк\""));
     Keys::press(Qt::Key_F9);
-    QCOMPARE(listOf(window.q1()), whole);
+    QCOMPARE(listOf(window.q1()), now);
     QVERIFY(f->dialogs().errors().isEmpty());
 }
 
@@ -322,6 +374,38 @@ void KeptRowsTest::changesBetweenRunsAreSeen()
     // The current documents too: their kept file was written at the first sign-in.
     Keys::press(Qt::Key_F5, Qt::AltModifier);
     QCOMPARE(listOf(second.window->q1()), wholeList(*second.window));
+}
+
+void KeptRowsTest::rowsReadSinceTheFileAreWrittenToIt()
+{
+    SIGNED_IN(f);
+    MainWindow &window = f->window();
+    SnapshotKeeper &keeper = keeperOf(*f);
+    Keys::press(Qt::Key_F5, Qt::AltModifier);
+    keeper.waitForWrites();
+    keeper.forgetMemory();
+    // Rows added in two batches, each read into a list that stands on the file; together they
+    // are enough for the file to be written anew, from the file's arrays and the rows beside them.
+    for (int batch = 0; batch < 2; ++batch) {
+        f->otherComputer().execute(
+            (Engines::current() == Engine::SQLite
+                 ? QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<600) "
+                                  "insert into PL_A (ID,DATE,S,NAME_POL1,LOGIN,PRIZN_DK) select 'N%1-'||i, "
+                                  "'2025-03-0'||(i%7+1), i+0.5, 'ООО \"Новый '||i||'\"', '1', '3' from n")
+                 : QStringLiteral("insert into PL_A (ID,DATE,S,NAME_POL1,LOGIN,PRIZN_DK) select 'N%1-'||i, "
+                                  "('2025-03-0'||(i%7+1))::date, i+0.5, 'ООО \"Новый '||i||'\"', '1', '3' "
+                                  "from generate_series(1,600) i"))
+                .arg(batch));
+        Keys::press(Qt::Key_F11);
+        QCOMPARE(keeper.lastLoad(), Load::Changes);
+        QCOMPARE(listOf(window.q1()), wholeList(window));
+    }
+    keeper.waitForWrites();
+    keeper.forgetMemory();
+    Keys::press(Qt::Key_F11);
+    QCOMPARE(keeper.lastLoad(), Load::Kept);
+    QCOMPARE(listOf(window.q1()), wholeList(window));
+    QCOMPARE(window.q1().recordCount(), 240 + 1200);
 }
 
 void KeptRowsTest::writerStillAtWorkIsSeen()
