@@ -13,9 +13,12 @@ namespace ChangeMark {
 
 namespace {
 
-// The log keeps this many entries at the least, and is cleared each time this many more came.
-constexpr qint64 kept = 1 << 18;
-constexpr qint64 clearEvery = 1 << 16;
+// The log keeps this many entries at the least, and is cleared each time this many more came:
+// on SQLite an entry is a row, on PostgreSQL a statement with all its rows.
+constexpr qint64 keptRows = 1 << 18;
+constexpr qint64 clearRowsEvery = 1 << 16;
+constexpr qint64 keptStatements = 1 << 16;
+constexpr qint64 clearStatementsEvery = 1 << 13;
 // Only one writer at a time clears the log on PostgreSQL; the others go on without waiting.
 constexpr qint64 clearingLock = 0x504c4348414e4745; // "PLCHANGE"
 
@@ -45,14 +48,15 @@ QString newIdentity()
 
 void createSqliteObjects(Database &db)
 {
-    db.execute(QStringLiteral("create table if not exists CHANGES (SEQ integer primary key autoincrement, "
+    // Numbers are never taken again: only the oldest entries are ever cleared.
+    db.execute(QStringLiteral("create table if not exists CHANGES (SEQ integer primary key, "
                               "TNAME varchar(8) not null, ID varchar(15), SALT integer not null)"));
     db.execute(QStringLiteral("create table if not exists DB_ID (ID varchar(32) not null, PRUNED bigint not null default 0)"));
     // Written inside the writer's own transaction, which already holds the file's only write lock.
     db.execute(QStringLiteral("create trigger if not exists CHANGES_CLEAR after insert on CHANGES when new.SEQ % %1 = 0 "
                               "begin delete from CHANGES where SEQ <= new.SEQ - %2; end")
-                   .arg(clearEvery)
-                   .arg(kept));
+                   .arg(clearRowsEvery)
+                   .arg(keptRows));
 }
 
 void createSqliteTriggers(Database &db, const QString &table)
@@ -71,11 +75,12 @@ void createSqliteTriggers(Database &db, const QString &table)
 void createPostgresObjects(Database &db)
 {
     db.execute(QStringLiteral("create table if not exists CHANGES (SEQ bigserial primary key, TNAME varchar(8) not null, "
-                              "ID varchar, XID bigint not null, SALT bigint not null)"));
+                              "IDS varchar[], XID bigint not null, SALT bigint not null)"));
     db.execute(QStringLiteral("create index if not exists CHANGES_XID on CHANGES (XID)"));
     db.execute(QStringLiteral("create table if not exists DB_ID (ID varchar(32) not null, PRUNED bigint not null default 0)"));
-    // One entry per row a statement touched, by a statement-level trigger: writers only add rows to
-    // the log, so two computers writing at once never wait for each other there.
+    // One entry per statement, with the keys of every row it touched, by a statement-level
+    // trigger: writers only add rows to the log, so two computers writing at once never wait
+    // for each other there, and a move of ten thousand documents adds two entries.
     db.execute(QStringLiteral(
                    "create or replace function CHANGES_NOTE() returns trigger language plpgsql "
                    // A login that may write the documents notes its changes though the log is not its own.
@@ -84,27 +89,29 @@ void createPostgresObjects(Database &db)
                    "note_salt bigint := (random() * 4503599627370496)::bigint; note_rows bigint; note_last bigint; "
                    "begin "
                    "if TG_OP = 'INSERT' then "
-                   "insert into CHANGES (TNAME, ID, XID, SALT) select TG_ARGV[0], ID, note_xid, note_salt from new_rows; "
+                   "insert into CHANGES (TNAME, IDS, XID, SALT) select TG_ARGV[0], array_agg(ID), note_xid, note_salt "
+                   "from new_rows having count(*) > 0; "
                    "elsif TG_OP = 'UPDATE' then "
-                   "insert into CHANGES (TNAME, ID, XID, SALT) select TG_ARGV[0], ID, note_xid, note_salt "
-                   "from (select ID from new_rows union select ID from old_rows) k; "
+                   "insert into CHANGES (TNAME, IDS, XID, SALT) select TG_ARGV[0], array_agg(ID), note_xid, note_salt "
+                   "from (select ID from new_rows union select ID from old_rows) k having count(*) > 0; "
                    "elsif TG_OP = 'DELETE' then "
-                   "insert into CHANGES (TNAME, ID, XID, SALT) select TG_ARGV[0], ID, note_xid, note_salt from old_rows; "
+                   "insert into CHANGES (TNAME, IDS, XID, SALT) select TG_ARGV[0], array_agg(ID), note_xid, note_salt "
+                   "from old_rows having count(*) > 0; "
                    "else "
-                   "insert into CHANGES (TNAME, ID, XID, SALT) values (TG_ARGV[0], null, note_xid, note_salt); "
+                   "insert into CHANGES (TNAME, IDS, XID, SALT) values (TG_ARGV[0], null, note_xid, note_salt); "
                    "end if; "
                    "get diagnostics note_rows = row_count; "
                    "if note_rows > 0 then "
                    "note_last := currval('changes_seq_seq'); "
-                   "if note_last / %1 <> (note_last - note_rows) / %1 and pg_try_advisory_xact_lock(%3) then "
+                   "if note_last % %1 = 0 and pg_try_advisory_xact_lock(%3) then "
                    "with gone as (delete from CHANGES where SEQ <= note_last - %2 returning XID) "
                    "update DB_ID set PRUNED = greatest(PRUNED, (select max(XID) from gone)); "
                    "end if; "
                    "end if; "
                    "return null; "
                    "end $note$")
-                   .arg(clearEvery)
-                   .arg(kept)
+                   .arg(clearStatementsEvery)
+                   .arg(keptStatements)
                    .arg(clearingLock));
 }
 
@@ -171,7 +178,7 @@ void installObjects(Database &db)
         if (sqlite)
             db.run(QStringLiteral("insert into CHANGES (TNAME, ID, SALT) values (?, null, random())"), {table});
         else
-            db.run(QStringLiteral("insert into CHANGES (TNAME, ID, XID, SALT) "
+            db.run(QStringLiteral("insert into CHANGES (TNAME, IDS, XID, SALT) "
                                   "values (?, null, pg_current_xact_id()::text::bigint, 0)"),
                    {table});
     }
@@ -206,20 +213,25 @@ void install(Database &db)
 std::optional<State> read(Database &db, const QString &table)
 {
     const bool sqlite = db.engine() == Engine::SQLite;
-    // SQLite's vacuum renumbers rows without a trigger; it counts as a change of the schema.
+    // What changes rows without a trigger also changes this: SQLite's vacuum (which renumbers rows)
+    // changes the schema's version; on PostgreSQL a rewrite gives the table another file, and an
+    // altered table or a trigger switched off and on again leaves a newer catalog row.
     QSqlQuery probe = sqlite ? db.run(QStringLiteral("select (select rootpage from sqlite_master where type='table' "
-                                                     "and lower(name)=lower(?)) * 4294967296 + (select schema_version "
+                                                     "and lower(name)=lower(?)) || ':' || (select schema_version "
                                                      "from pragma_schema_version()), (select count(*) from sqlite_master "
                                                      "where type='table' and lower(name) in ('changes','db_id'))"),
                                       {table})
-                             : db.run(QStringLiteral("select pg_relation_filenode(to_regclass(?)), "
-                                                     "(to_regclass('changes') is not null)::int + (to_regclass('db_id') "
-                                                     "is not null)::int, current_setting('server_version_num')::int"),
+                             : db.run(QStringLiteral("select (select pg_relation_filenode(c.oid) || ':' || c.xmin || ':' || "
+                                                     "coalesce((select string_agg(t.xmin::text, ',' order by t.tgname) "
+                                                     "from pg_trigger t where t.tgrelid=c.oid), '') from pg_class c "
+                                                     "where c.oid=to_regclass(?)), (to_regclass('changes') is not null)::int "
+                                                     "+ (to_regclass('db_id') is not null)::int, "
+                                                     "current_setting('server_version_num')::int"),
                                       {table});
     if (!probe.next() || probe.value(1).toInt() != 2 || (!sqlite && probe.value(2).toInt() < 130000))
         return std::nullopt;
     State state;
-    state.mark.storage = number(probe.value(0));
+    state.mark.stamp = probe.value(0).toString().toUtf8();
     if (triggersInPlace(db, table) != triggerNames(db, table).size())
         return std::nullopt;
     QSqlQuery q = db.run(sqlite ? QStringLiteral("select (select min(ID) from DB_ID), SEQ, SALT from CHANGES "
@@ -243,15 +255,17 @@ SqlStatement changedKeys(Database &db, const QString &table, const Mark &since)
         return {QStringLiteral("select ID from CHANGES where TNAME=? and SEQ>?"), {table, since.seq}};
     // Entries are numbered when written, not when their transaction ends: those of the writers
     // still at work when the list was read count too, whatever their number.
+    // A change of the whole table has no keys: it gives one key that is none.
     const QString writers = QString::fromUtf8(since.writers);
-    return {QStringLiteral("select ID from CHANGES where TNAME=? and (SEQ>? or (XID>=pg_snapshot_xmin(?::pg_snapshot)::text::bigint "
+    return {QStringLiteral("select unnest(coalesce(IDS, array[null]::varchar[])) as ID from CHANGES where TNAME=? and "
+                           "(SEQ>? or (XID>=pg_snapshot_xmin(?::pg_snapshot)::text::bigint "
                            "and not pg_visible_in_snapshot(XID::text::xid8, ?::pg_snapshot)))"),
             {table, since.seq, writers, writers}};
 }
 
 std::optional<QVector<QByteArray>> changedSince(Database &db, const QString &table, const Mark &since, const State &now)
 {
-    if (since.seq == 0 || since.storage != now.mark.storage)
+    if (since.seq == 0 || since.stamp != now.mark.stamp)
         return std::nullopt;
     const bool sqlite = db.engine() == Engine::SQLite;
     if (!sqlite && since.writers.isEmpty())

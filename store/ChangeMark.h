@@ -29,7 +29,7 @@ struct Mark
     qint64 seq = 0;       // the newest entry the read saw
     qint64 salt = 0;      // that entry's random salt: a log restored or rewritten since differs there
     QByteArray writers;   // PostgreSQL: the read's snapshot, which names the writers still at work then
-    qint64 storage = 0;   // the table's storage: PostgreSQL's file node; SQLite's root page and schema version
+    QByteArray stamp;     // what a change that no trigger sees alters: the table's storage and schema
 };
 
 // The table's state in the database now; to be read inside the transaction that reads its rows.

@@ -111,7 +111,7 @@ QByteArray header(const QByteArray &key, const KeptRows &rows, quint64 records, 
     putBytes(out, key);
     put64(out, quint64(rows.mark.seq));
     put64(out, quint64(rows.mark.salt));
-    put64(out, quint64(rows.mark.storage));
+    putBytes(out, rows.mark.stamp);
     putBytes(out, rows.mark.writers);
     put32(out, quint32(rows.positions.width()));
     put32(out, 0);
@@ -339,7 +339,7 @@ std::optional<KeptRows> read(const QString &path, const QByteArray &key)
     KeptRows rows;
     rows.mark.seq = qint64(in.u64());
     rows.mark.salt = qint64(in.u64());
-    rows.mark.storage = qint64(in.u64());
+    rows.mark.stamp = in.bytes();
     rows.mark.writers = in.bytes();
     const quint32 positionWidth = in.u32();
     in.u32();

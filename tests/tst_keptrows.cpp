@@ -36,6 +36,7 @@ const QString PLA = QStringLiteral("PL_A");
 // a list's rows of one date stand in the table's order, and that order must survive keeping.
 void addDocuments(TempDatabase &d, const QString &table, int count, const QString &prefix)
 {
+    d.db().transaction();
     QRandomGenerator random(count);
     const QStringList recipients{QStringLiteral("ООО \"Ромашка\""), QStringLiteral("АО \"Технопарк\""),
                                  QStringLiteral("ИП Сидоров"), QString()};
@@ -53,6 +54,7 @@ void addDocuments(TempDatabase &d, const QString &table, int count, const QStrin
                               {"CHEKED", i % 4 ? QString() : QStringLiteral("V")},
                               {"PRIZN_DK", table == PLA ? QStringLiteral("3") : QString::number(1 + i % 3)}});
     }
+    d.db().commit();
 }
 
 void prepareDocuments(TempDatabase &d)
@@ -169,6 +171,8 @@ private slots:
     void fileThatDoesNotCheckOutIsThrownAway_data();
     void fileThatDoesNotCheckOutIsThrownAway();
     void databaseWithoutTheLogIsReadWhole();
+    void changeNoTriggerSawIsSeen_data();
+    void changeNoTriggerSawIsSeen();
     void logClearedPastAListReadsItWhole();
     void restoredDatabaseIsReadWhole();
     void twoProgramsKeepTheirOwn();
@@ -584,24 +588,76 @@ void KeptRowsTest::databaseWithoutTheLogIsReadWhole()
     QVERIFY(f->dialogs().errors().isEmpty());
 }
 
+void KeptRowsTest::changeNoTriggerSawIsSeen_data()
+{
+    QTest::addColumn<QString>("bypass");
+    QTest::newRow("triggers dropped and made again by hand") << "again";
+    QTest::newRow("triggers switched off and on") << "off";
+}
+
+void KeptRowsTest::changeNoTriggerSawIsSeen()
+{
+    QFETCH(QString, bypass);
+    const bool sqlite = Engines::current() == Engine::SQLite;
+    if (bypass == QLatin1String("off") && sqlite)
+        QSKIP("SQLite's triggers cannot be switched off");
+    SIGNED_IN(f);
+    MainWindow &window = f->window();
+    toKeptArchive(*f);
+    Database &other = f->otherComputer();
+    const QString change = QStringLiteral("update PL_A set NAME_POL1='ООО \"Мимо журнала\"' where DATE='2025-03-03'");
+    if (bypass == QLatin1String("off")) {
+        other.execute(QStringLiteral("alter table PL_A disable trigger user"));
+        other.execute(change);
+        other.execute(QStringLiteral("alter table PL_A enable trigger user"));
+    } else {
+        QSqlQuery q = other.run(sqlite ? QStringLiteral("select name, sql from sqlite_master where type='trigger' and tbl_name='PL_A'")
+                                       : QStringLiteral("select tgname, pg_get_triggerdef(oid) from pg_trigger "
+                                                        "where tgrelid=to_regclass('PL_A') and not tgisinternal"));
+        QStringList names, definitions;
+        while (q.next()) {
+            names << q.value(0).toString();
+            definitions << q.value(1).toString();
+        }
+        QCOMPARE(names.size(), sqlite ? 3 : 4);
+        for (const QString &name : names)
+            other.execute(sqlite ? QStringLiteral("drop trigger %1").arg(name) : QStringLiteral("drop trigger %1 on PL_A").arg(name));
+        other.execute(change);
+        for (const QString &definition : definitions)
+            other.execute(definition);
+    }
+    Keys::press(Qt::Key_F11);
+    QCOMPARE(keeperOf(*f).lastLoad(), Load::Whole);
+    QCOMPARE(listOf(window.q1()), wholeList(window));
+    QVERIFY(listOf(window.q1()).join(QString()).contains(QStringLiteral("Мимо журнала")));
+}
+
 void KeptRowsTest::logClearedPastAListReadsItWhole()
 {
     SIGNED_IN(f);
     MainWindow &window = f->window();
     toKeptArchive(*f);
     // A change to the archive, then enough changes elsewhere that the log clears the entries
-    // the kept list was read at, and that one's with them.
+    // the kept list was read at, and that one's with them: on SQLite a quarter of a million rows,
+    // on PostgreSQL, which notes a statement at a time, some seventy thousand statements.
     Database &other = f->otherComputer();
     other.execute(QStringLiteral("delete from PL_A where DATE='2025-03-04'"));
-    other.execute(Engines::current() == Engine::SQLite
-                      ? QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<5000) "
-                                       "insert into PL (ID,DATE,LOGIN,PRIZN_DK) select 'Z'||i,'2025-01-01','2','1' from n")
-                      : QStringLiteral("insert into PL (ID,DATE,LOGIN,PRIZN_DK) "
-                                       "select 'Z'||i,'2025-01-01','2','1' from generate_series(1,5000) i"));
-    for (int i = 0; i < 66; ++i)
-        other.execute(QStringLiteral("update PL set NOM='%1' where LOGIN='2' and DATE='2025-01-01'").arg(i));
+    other.execute(QStringLiteral("insert into PL (ID, DATE, LOGIN, PRIZN_DK) values ('Z1', '2025-01-01', '2', '1')"));
+    qint64 bound = 0;
+    if (Engines::current() == Engine::SQLite) {
+        other.execute(QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<5000) "
+                                     "insert into PL (ID,DATE,LOGIN,PRIZN_DK) select 'Z'||i,'2025-01-01','2','1' from n "
+                                     "where i>1"));
+        for (int i = 0; i < 66; ++i)
+            other.execute(QStringLiteral("update PL set NOM='%1' where LOGIN='2' and DATE='2025-01-01'").arg(i));
+        bound = 400000;
+    } else {
+        other.execute(QStringLiteral("do $$ begin for i in 2..75000 loop insert into PL (ID, DATE, LOGIN, PRIZN_DK) "
+                                     "values ('Z'||i, '2025-01-01', '2', '1'); end loop; end $$"));
+        bound = 100000;
+    }
     const qint64 logged = f->data().scalar(QStringLiteral("select count(*) from CHANGES")).toLongLong();
-    QVERIFY2(logged < 400000, qPrintable(QString::number(logged)));
+    QVERIFY2(logged < bound, qPrintable(QString::number(logged)));
     Keys::press(Qt::Key_F11);
     QCOMPARE(keeperOf(*f).lastLoad(), Load::Whole);
     QCOMPARE(listOf(window.q1()), wholeList(window));
@@ -645,7 +701,8 @@ void KeptRowsTest::restoredDatabaseIsReadWhole()
             other.execute(QLatin1String(sql));
         other.execute(QStringLiteral("select setval('changes_seq_seq', %1)").arg(savedSeq));
     }
-    other.execute(QStringLiteral("update PL set CHEKED=CHEKED"));
+    for (int i = 0; i < 61; ++i)
+        other.execute(QStringLiteral("update PL set CHEKED=CHEKED where ID=(select min(ID) from PL)"));
     QVERIFY(f->data().scalar(QStringLiteral("select max(SEQ) from CHANGES")).toLongLong() > savedSeq + 60);
     Program second(f->data().folder(), QStringLiteral("1"));
     QVERIFY(second.signedIn());
