@@ -23,7 +23,7 @@ constexpr qint64 clearStatementsEvery = 1 << 13;
 constexpr qint64 clearingLock = 0x504c4348414e4745; // "PLCHANGE"
 
 // Each operation's trigger; PostgreSQL notes a truncate too, which fires no row trigger.
-const char *const sqliteSuffixes[] = {"_CHANGES_I", "_CHANGES_U", "_CHANGES_D"};
+const char *const sqliteSuffixes[] = {"_CHANGES_I", "_CHANGES_U", "_CHANGES_K", "_CHANGES_D"};
 const char *const postgresSuffixes[] = {"_CHANGES_I", "_CHANGES_U", "_CHANGES_D", "_CHANGES_T"};
 
 QStringList triggerNames(Database &db, const QString &table)
@@ -65,8 +65,11 @@ void createSqliteTriggers(Database &db, const QString &table)
     const QString t = sqlQuote(table);
     db.execute(QStringLiteral("create trigger %1_CHANGES_I after insert on %1 begin %2values (%3, new.ID, random()); end")
                    .arg(table, note, t));
-    db.execute(QStringLiteral("create trigger %1_CHANGES_U after update on %1 begin %2select %3, old.ID, random() "
-                              "union all select %3, new.ID, random() where new.ID is not old.ID; end")
+    db.execute(QStringLiteral("create trigger %1_CHANGES_U after update on %1 begin %2values (%3, old.ID, random()); end")
+                   .arg(table, note, t));
+    // A row given another key is noted under both; most updates keep the key and cost one entry.
+    db.execute(QStringLiteral("create trigger %1_CHANGES_K after update of ID on %1 when new.ID is not old.ID "
+                              "begin %2values (%3, new.ID, random()); end")
                    .arg(table, note, t));
     db.execute(QStringLiteral("create trigger %1_CHANGES_D after delete on %1 begin %2values (%3, old.ID, random()); end")
                    .arg(table, note, t));
@@ -133,14 +136,18 @@ void createPostgresTriggers(Database &db, const QString &table)
 int triggersInPlace(Database &db, const QString &table)
 {
     const QStringList names = triggerNames(db, table);
+    QVariantList values{table};
+    for (const QString &name : names)
+        values << name;
+    const QString marks = QStringLiteral("?,?,?,?");
     QSqlQuery q = db.engine() == Engine::SQLite
                       ? db.run(QStringLiteral("select count(*) from sqlite_master where type='trigger' "
-                                              "and lower(tbl_name)=lower(?) and lower(name) in (?,?,?)"),
-                               {table, names.at(0), names.at(1), names.at(2)})
+                                              "and lower(tbl_name)=lower(?) and lower(name) in (%1)").arg(marks),
+                               values)
                       // A trigger switched off, or on only for replication, notes nothing.
                       : db.run(QStringLiteral("select count(*) from pg_trigger where tgrelid=to_regclass(?) "
-                                              "and tgname in (?,?,?,?) and tgenabled in ('O','A')"),
-                               {table, names.at(0), names.at(1), names.at(2), names.at(3)});
+                                              "and tgname in (%1) and tgenabled in ('O','A')").arg(marks),
+                               values);
     return q.next() ? q.value(0).toInt() : 0;
 }
 
@@ -263,7 +270,8 @@ SqlStatement changedKeys(Database &db, const QString &table, const Mark &since)
             {table, since.seq, writers, writers}};
 }
 
-std::optional<QVector<QByteArray>> changedSince(Database &db, const QString &table, const Mark &since, const State &now)
+std::optional<QVector<QByteArray>> changedSince(Database &db, const QString &table, const Mark &since, const State &now,
+                                                qsizetype most)
 {
     if (since.seq == 0 || since.stamp != now.mark.stamp)
         return std::nullopt;
@@ -279,12 +287,14 @@ std::optional<QVector<QByteArray>> changedSince(Database &db, const QString &tab
         return std::nullopt;
     const SqlStatement keys = changedKeys(db, table, since);
     std::unique_ptr<ResultReader> reader = ResultReader::open(
-        db, QStringLiteral("select distinct ID, case when ID is null or ID='' then 1 else 0 end from (%1) k").arg(keys.sql),
+        db, QStringLiteral("select distinct ID, case when ID is null or ID='' then 1 else 0 end from (%1) k limit %2")
+                .arg(keys.sql)
+                .arg(most + 1),
         keys.values);
     QVector<QByteArray> changed;
     while (reader->next()) {
         // A row without a key cannot be read again by it.
-        if (reader->text(1) != QByteArrayView("0"))
+        if (reader->text(1) != QByteArrayView("0") || changed.size() == most)
             return std::nullopt;
         changed << reader->text(0).toByteArray();
     }

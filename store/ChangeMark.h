@@ -42,9 +42,10 @@ struct State
 std::optional<State> read(Database &db, const QString &table);
 
 // The keys of the table's rows changed since the mark, as the transaction of `now` sees them;
-// empty when the log cannot tell: cleared past the mark, restored or rewritten since, the table
-// rewritten or changed whole, or a row without a key.
-std::optional<QVector<QByteArray>> changedSince(Database &db, const QString &table, const Mark &since, const State &now);
+// empty when the log cannot tell (cleared past the mark, restored or rewritten since, the table
+// rewritten or changed whole, a row without a key) or when more than `most` rows changed.
+std::optional<QVector<QByteArray>> changedSince(Database &db, const QString &table, const Mark &since, const State &now,
+                                                qsizetype most);
 // The statement that gives those keys, for reading their rows in one statement.
 SqlStatement changedKeys(Database &db, const QString &table, const Mark &since);
 

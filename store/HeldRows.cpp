@@ -239,10 +239,10 @@ std::optional<KeptRows> loadKept(Database &db, const Plan &plan, const QVariantL
         return std::nullopt;
     const QByteArray key = keyOf(db, plan, values, state->identity);
     if (std::optional<KeptRows> rows = keeper.take(key)) {
-        const std::optional<QVector<QByteArray>> changed = ChangeMark::changedSince(db, plan.table, rows->mark, *state);
         // Past half the list, reading it whole costs less than reading its rows one by one.
-        if (changed && changed->size() <= qMax<qsizetype>(1000, rows->order.size() / 2)
-            && (changed->isEmpty() || readChanged(*rows, db, plan, values, rows->mark, *changed))) {
+        const qsizetype most = qMax<qsizetype>(1000, rows->order.size() / 2);
+        const std::optional<QVector<QByteArray>> changed = ChangeMark::changedSince(db, plan.table, rows->mark, *state, most);
+        if (changed && (changed->isEmpty() || readChanged(*rows, db, plan, values, rows->mark, *changed))) {
             rows->mark = state->mark;
             transaction.end();
             keeper.keep(key, *rows, changed->size());

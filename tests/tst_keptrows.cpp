@@ -619,7 +619,7 @@ void KeptRowsTest::changeNoTriggerSawIsSeen()
             names << q.value(0).toString();
             definitions << q.value(1).toString();
         }
-        QCOMPARE(names.size(), sqlite ? 3 : 4);
+        QCOMPARE(names.size(), 4);
         for (const QString &name : names)
             other.execute(sqlite ? QStringLiteral("drop trigger %1").arg(name) : QStringLiteral("drop trigger %1 on PL_A").arg(name));
         other.execute(change);
