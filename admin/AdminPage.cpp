@@ -4,6 +4,7 @@
 #include "document/UserSettings.h"
 #include "session/Session.h"
 #include "store/Installer.h"
+#include "store/Schema.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -90,9 +91,12 @@ AdminPage::AdminPage(Session &session, QWidget *parent) : QWidget(parent), m_ses
     m_grid->setFixedWidth(m_grid->columnWidth(0) + m_grid->columnWidth(1) + 2 * m_grid->frameWidth()
                           + m_grid->verticalScrollBar()->sizeHint().width());
 
-    connect(m_model, &QAbstractItemModel::modelReset, this, &AdminPage::selectCurrentRow);
+    connect(m_model, &DataSetModel::rowsSettled, this, &AdminPage::selectCurrentRow);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
+                // A row coming or going moves the grid's cursor by itself; the query's is shown after.
+                if (m_model->isChangingRows())
+                    return;
                 // The move saves the row being edited; a refused save keeps the cursor on it.
                 m_session.run([&] {
                     if (current.isValid() && current.row() != m_users.recNo()) {
@@ -115,8 +119,9 @@ void AdminPage::open()
     m_session.run([this] {
         m_users.close();
         // A row with no password at all is a user too.
-        m_users.setSql(QStringLiteral("select * from PARAM where coalesce(PAS,'')<>? order by RID"),
-                       {AdministratorCode});
+        TableQuery users{QStringLiteral("PARAM"), {}, QLatin1String(Schema::hiddenKey)};
+        users.tests = {{QStringLiteral("PAS"), ColumnTest::Test::NotEqual, {AdministratorCode}, true}};
+        m_users.setQuery(users);
         m_users.open();
     });
     selectCurrentRow();

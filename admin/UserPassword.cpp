@@ -1,8 +1,6 @@
 #include "admin/UserPassword.h"
-#include "store/Database.h"
 #include "store/Installer.h"
-
-#include <QSqlQuery>
+#include "store/TableQuery.h"
 
 QString UserPasswordRefusal(Database &db, const QString &typed, const QString &stored)
 {
@@ -18,8 +16,7 @@ QString UserPasswordRefusal(Database &db, const QString &typed, const QString &s
         return QStringLiteral("«%1» - пароль администратора, пользователю он не подходит. Пароль не изменён.")
             .arg(AdministratorCode);
     // The password is the user's identity in his documents: two users never share one.
-    QSqlQuery q = db.run(QStringLiteral("select count(*) from PARAM where PAS=?"), {typed});
-    if (q.next() && q.value(0).toInt() > 0)
+    if (TableQuery{QStringLiteral("PARAM"), {{QStringLiteral("PAS"), typed}}}.count(db) > 0)
         return QStringLiteral("Пароль «%1» уже есть у другого пользователя: у разных пользователей разные пароли. "
                               "Пароль не изменён.")
             .arg(typed);

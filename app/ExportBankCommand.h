@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
-// `payorders export-bank OUT.txt [--utf8] [--strict] [--archive] [--marked | --all | --id ID ...]`:
-// the chosen completed orders as a client-bank exchange file; the exit status of the program.
+// `payorders export-bank OUT.txt [--utf8] [--strict] [--resend] [--archive] [--marked | --all | --id ID ...]`:
+// the chosen completed orders not sent yet (all of them with --resend) as a client-bank exchange
+// file, recorded as sent; the exit status of the program.
 int ExportBankCommand(const QStringList &args);

@@ -1,12 +1,12 @@
 #include "app/ImportBanksCommand.h"
 
+#include "app/OpenDatabase.h"
 #include "app/TerminalProgress.h"
 #include "bank/BankDirectoryImport.h"
 #include "bank/BankFileReader.h"
 #include "store/AppError.h"
 #include "store/Database.h"
 #include "store/DataLink.h"
-#include "store/Installer.h"
 
 #include <QDir>
 #include <QTextStream>
@@ -21,9 +21,7 @@ int ImportBanksCommand(const QStringList &args)
     const QString folder = QDir::currentPath();
     try {
         Database db;
-        db.open(DataLink::readFile(QDir(folder).filePath(QStringLiteral("sql.udl"))), folder);
-        // A database made before the revoked mark existed gets its column here.
-        Installer::createSchema(db);
+        OpenWorkingDatabase(db, DataLink::readFile(QDir(folder).filePath(QStringLiteral("sql.udl"))), folder);
         const BankFile file = ReadBankFile(args.first(), TerminalProgress(QStringLiteral("Чтение")));
         EndTerminalProgress();
         const BankImportSummary summary = ImportBankDirectory(db, file, TerminalProgress(QStringLiteral("Запись")));

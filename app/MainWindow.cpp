@@ -4,8 +4,10 @@
 #include "directories/DirectoryPanel.h"
 #include "directories/LoadBankDirectoryCommand.h"
 #include "directories/MenuPanel.h"
+#include "directories/SaveBackupCommand.h"
 #include "directories/SettingsPanel.h"
 #include "editor/EditorPage.h"
+#include "register/LoadStatementCommand.h"
 #include "register/RegisterPage.h"
 #include "register/SendToBankCommand.h"
 #include "tax/TaxPanel.h"
@@ -97,6 +99,15 @@ void MainWindow::openMenuEntry(int entry)
         break;
     case MenuPanel::LoadBanks:
         runOverRegister([this] { LoadBankDirectoryCommand(m_session); });
+        break;
+    case MenuPanel::LoadStatement:
+        runOverRegister([this] { LoadStatementCommand(m_session); });
+        break;
+    case MenuPanel::SentNotPaid:
+        runOverRegister([this] { m_registerPage->showSentNotPaid(); });
+        break;
+    case MenuPanel::Backup:
+        runOverRegister([this] { SaveBackupCommand(m_session); });
         break;
     default:
         m_settings->open();

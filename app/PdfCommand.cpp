@@ -1,6 +1,8 @@
 #include "app/PdfCommand.h"
 
+#include "app/OpenDatabase.h"
 #include "document/DocumentChoice.h"
+#include "document/UnpayableOrder.h"
 #include "print/FormRenderer.h"
 #include "register/PrintCommand.h"
 #include "store/AppError.h"
@@ -51,13 +53,20 @@ int writePdf(const QStringList &args, const QString &workingDir)
         const DataLink link = DataLink::readFile(QDir(workingDir).filePath(QStringLiteral("sql.udl")));
         const QString target = CheckOutputPath(out, workingDir, link);
         Database db;
-        db.open(link, workingDir);
+        OpenWorkingDatabase(db, link, workingDir);
         DataSet source(db);
         source.setSql(CompletedDocumentsSql(choice));
         source.open();
-        const QVector<PaymentOrder> documents = PaymentOrder::allRows(source);
-        if (documents.isEmpty())
+        const QVector<PaymentOrder> chosen = PaymentOrder::allRows(source);
+        if (chosen.isEmpty())
             throw AppError(QStringLiteral("Нет завершённых документов для печати: файл %1 не записан").arg(out));
+        // What cannot be a payment is not printed as one: named, and the others printed.
+        QStringList refused;
+        const QVector<PaymentOrder> documents = PayableOrders(chosen, &refused);
+        for (const QString &line : refused)
+            QTextStream(stderr) << "Не напечатан " << line << "\n";
+        if (documents.isEmpty())
+            throw AppError(QStringLiteral("Ни один документ не печатается: файл %1 не записан").arg(out));
 
         // Written beside the target and put in place only when whole.
         QSaveFile file(target);
@@ -75,7 +84,7 @@ int writePdf(const QStringList &args, const QString &workingDir)
         if (!file.commit())
             throw AppError(QStringLiteral("Не удалось записать %1: %2").arg(out, file.errorString()));
         QTextStream(stdout) << "Записано страниц: " << documents.size() * copies << " в " << out << "\n";
-        return 0;
+        return refused.isEmpty() ? 0 : 1;
     } catch (const AppError &error) {
         QTextStream(stderr) << error.message() << "\n";
         return 1;

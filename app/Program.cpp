@@ -1,8 +1,10 @@
 #include "app/Program.h"
+#include "app/BackupCommand.h"
 #include "app/Dialogs.h"
 #include "app/ExportBankCommand.h"
 #include "app/GuardedApplication.h"
 #include "app/ImportBanksCommand.h"
+#include "app/ImportStatementCommand.h"
 #include "app/MainWindow.h"
 #include "app/PdfCommand.h"
 #include "print/QtPrintForm.h"
@@ -29,7 +31,10 @@ int usage()
     QTextStream(stderr) << "Использование: payorders [init [--demo] [--documents N]]\n"
                         << "       payorders pdf OUT.pdf [--archive] [--marked | --all | --id ID ...] [--copies N]\n"
                         << "       payorders import-banks ФАЙЛ\n"
-                        << "       payorders export-bank ФАЙЛ.txt [--utf8] [--strict] [--archive] [--marked | --all | --id ID ...]\n";
+                        << "       payorders import-statement ФАЙЛ\n"
+                        << "       payorders export-bank ФАЙЛ.txt [--utf8] [--strict] [--resend] [--archive] [--marked | --all | --id ID ...]\n"
+                        << "       payorders backup ФАЙЛ\n"
+                        << "       payorders restore ФАЙЛ [--yes] [--force]\n";
     return 2;
 }
 
@@ -65,7 +70,9 @@ int initFolder(const QStringList &args)
         Installer::createSqliteFileIfMissing(folder);
         Database db;
         db.open(DataLink::readFile(QDir(folder).filePath(QStringLiteral("sql.udl"))), folder);
-        Installer::createSchema(db);
+        const QString notice = SchemaUpgrade::notice(Installer::createSchema(db));
+        if (!notice.isEmpty())
+            out << notice << "\n";
         Installer::loadInstallationData(db, Installer::dataDir());
         if (demo) {
             DemoData::Options options;
@@ -109,9 +116,21 @@ int runProgram(int argc, char **argv)
         QCoreApplication app(argc, argv);
         return ImportBanksCommand(app.arguments().mid(2));
     }
+    if (argc > 1 && QByteArray(argv[1]) == "import-statement") {
+        QCoreApplication app(argc, argv);
+        return ImportStatementCommand(app.arguments().mid(2));
+    }
     if (argc > 1 && QByteArray(argv[1]) == "export-bank") {
         QCoreApplication app(argc, argv);
         return ExportBankCommand(app.arguments().mid(2));
+    }
+    if (argc > 1 && QByteArray(argv[1]) == "backup") {
+        QCoreApplication app(argc, argv);
+        return BackupCommand(app.arguments().mid(2));
+    }
+    if (argc > 1 && QByteArray(argv[1]) == "restore") {
+        QCoreApplication app(argc, argv);
+        return RestoreCommand(app.arguments().mid(2));
     }
     if (argc > 1)
         return usage();

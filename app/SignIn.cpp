@@ -2,14 +2,31 @@
 #include "admin/AdminPage.h"
 #include "app/Dialogs.h"
 #include "app/MainWindow.h"
+#include "document/UserSettings.h"
 #include "register/RegisterPage.h"
 #include "store/AppError.h"
 #include "store/Clock.h"
 #include "store/Database.h"
 #include "store/Installer.h"
+#include "store/SchemaUpgrade.h"
 
 #include <QDir>
 #include <QGuiApplication>
+
+bool SignIn::bringUpToDate()
+{
+    Dialogs &dialogs = m_window.dialogs();
+    try {
+        const QString notice = SchemaUpgrade::notice(SchemaUpgrade::bringUpToDate(m_window.database()));
+        if (!notice.isEmpty())
+            dialogs.message(notice);
+        return true;
+    } catch (const AppError &error) {
+        // A database newer than the program, or an upgrade that failed: its own words, not the missing file's.
+        dialogs.message(error.message());
+        return false;
+    }
+}
 
 QString SignIn::missingFileMessage(const QString &workingDir)
 {
@@ -24,6 +41,8 @@ bool SignIn::run()
     db.close();
     try {
         db.open(DataLink::readFile(QDir(m_workingDir).filePath(QStringLiteral("sql.udl"))), m_workingDir);
+        if (!bringUpToDate())
+            return false;
 
         DataSet &user = m_window.qPas();
         user.close();
@@ -38,7 +57,7 @@ bool SignIn::run()
         m_window.setWindowTitle(QStringLiteral("Добрый день, ") + user.text(QStringLiteral("LOGIN"))
                                 + QStringLiteral("!"));
         user.edit();
-        user.setValue(QStringLiteral("P2"), Clock::today().toString(QStringLiteral("dd.MM.yy")));
+        user.setValue(Setting::NextDate, Clock::today().toString(QStringLiteral("dd.MM.yy")));
         user.post();
         Session &session = m_window.session();
         session.loadCodeNames();

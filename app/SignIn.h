@@ -15,6 +15,9 @@ public:
     static QString missingFileMessage(const QString &workingDir);
 
 private:
+    // Brings an older database up to date and says so; false, with the reason shown, when it cannot be used.
+    bool bringUpToDate();
+
     MainWindow &m_window;
     QString m_workingDir;
 };

@@ -1,8 +1,9 @@
 #include "bank/ClientBankExchange.h"
 #include "document/CheckOrder.h"
 #include "document/DocumentColumns.h"
+#include "document/OrderFacts.h"
 #include "document/PaymentOrder.h"
-#include "money/AmountInWords.h"
+#include "document/UnpayableOrder.h"
 #include "store/AppError.h"
 #include "store/Clock.h"
 #include "store/DataSet.h"
@@ -11,39 +12,33 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-#include <cmath>
 
 namespace {
 
 using Line = std::pair<QString, QString>;
 
-using Member = QString PaymentOrder::*;
+using F = DocumentField;
 
-// The payer's and the recipient's keys and the members of the order behind them.
+// The payer's and the recipient's columns, written under their keys (store/DocumentColumnList.h).
 struct Party
 {
-    const char *side;
-    Member account, inn, kpp, bank, correspondent, bik, type, settlement;
-    Member names[4];
+    const char *side; // the key of the joined name, and the start of the account's second key
+    F account, inn, kpp, bank, correspondent, bik, type, settlement;
+    F names[4];
 };
 
 const Party parties[] = {
-    {"Плательщик", &PaymentOrder::payerAccount, &PaymentOrder::payerInn, &PaymentOrder::payerKpp, &PaymentOrder::payerBank,
-     &PaymentOrder::payerCorrespondent, &PaymentOrder::payerBik, &PaymentOrder::payerSettlementType, &PaymentOrder::payerSettlement,
-     {&PaymentOrder::payerName1, &PaymentOrder::payerName2, &PaymentOrder::payerName3, &PaymentOrder::payerName4}},
-    {"Получатель", &PaymentOrder::recipientAccount, &PaymentOrder::recipientInn, &PaymentOrder::recipientKpp,
-     &PaymentOrder::recipientBank, &PaymentOrder::recipientCorrespondent, &PaymentOrder::recipientBik,
-     &PaymentOrder::recipientSettlementType, &PaymentOrder::recipientSettlement,
-     {&PaymentOrder::recipientName1, &PaymentOrder::recipientName2, &PaymentOrder::recipientName3, &PaymentOrder::recipientName4}},
+    {"Плательщик", F::payerAccount, F::payerInn, F::payerKpp, F::payerBank, F::payerCorrespondent, F::payerBik,
+     F::payerSettlementType, F::payerSettlement, {F::payerName1, F::payerName2, F::payerName3, F::payerName4}},
+    {"Получатель", F::recipientAccount, F::recipientInn, F::recipientKpp, F::recipientBank, F::recipientCorrespondent,
+     F::recipientBik, F::recipientSettlementType, F::recipientSettlement,
+     {F::recipientName1, F::recipientName2, F::recipientName3, F::recipientName4}},
 };
 
 // Fields 101 and 104 to 110, written for a tax payment only.
-const std::pair<const char *, Member> taxKeys[] = {
-    {"СтатусСоставителя", &PaymentOrder::status},   {"ПоказательКБК", &PaymentOrder::kbk},
-    {"ОКАТО", &PaymentOrder::okato},                 {"ПоказательОснования", &PaymentOrder::basis},
-    {"ПоказательПериода", &PaymentOrder::period},    {"ПоказательНомера", &PaymentOrder::basisNumber},
-    {"ПоказательДаты", &PaymentOrder::basisDate},    {"ПоказательТипа", &PaymentOrder::paymentType},
-};
+const F taxFields[] = {F::status, F::kbk, F::okato, F::basis, F::period, F::basisNumber, F::basisDate, F::paymentType};
+
+const F purposeLines[] = {F::purpose1, F::purpose2, F::purpose3, F::purpose4, F::vatLine};
 
 const char *const paymentKinds[] = {"", "электронно", "почтой", "телеграфом"};
 
@@ -65,109 +60,85 @@ QString oneLine(QString value)
     return value.trimmed();
 }
 
-// A date the file's dd.mm.yyyy can carry.
-bool writableDate(const QDate &date)
-{
-    return date.isValid() && date.year() >= 1 && date.year() <= 9999;
-}
+} // namespace
 
-QString describe(const PaymentOrder &order)
+QList<std::pair<QString, QString>> ExchangeLines(const PaymentOrder &order)
 {
-    return QStringLiteral("документ № %1 от %2 (ID %3)")
-        .arg(order.number.trimmed(), writableDate(order.date) ? order.date.toString(QStringLiteral("dd.MM.yyyy")) : QStringLiteral("?"),
-             order.id);
-}
-
-// Why no bank would take the order's amount or date; empty when one would. `storedDate` is the
-// date column's text, for a date that could not be read.
-QStringList paymentFaults(const PaymentOrder &order, const QString &storedDate)
-{
-    QStringList faults;
-    if (!order.amount) {
-        faults << QStringLiteral("сумма не указана");
-    } else {
-        const double amount = *order.amount;
-        const QString shown = QString::number(amount, 'g', 15);
-        if (!std::isfinite(amount))
-            faults << QStringLiteral("сумма %1 не является числом").arg(shown);
-        else if (amount < 0)
-            faults << QStringLiteral("сумма %1 отрицательна").arg(shown);
-        else if (!AmountHasWords(amount))
-            faults << QStringLiteral("сумма %1 больше 999 999 999 999 999,99").arg(shown);
-        else if (QString::number(amount, 'f', 2) == QLatin1String("0.00"))
-            faults << QStringLiteral("сумма %1 равна нулю в копейках").arg(shown);
-    }
-    if (!writableDate(order.date)) {
-        // A date the engine could not read comes back as none at all.
-        const QString stored = storedDate.trimmed();
-        faults << (stored.isEmpty() ? QStringLiteral("дата не указана или невозможна") : QStringLiteral("дата «%1» невозможна").arg(stored));
-    }
-    return faults;
-}
-
-QList<Line> documentLines(const PaymentOrder &order)
-{
-    const auto text = [&](Member member) { return oneLine(order.*member); };
+    const auto text = [&](F field) { return oneLine(order.text(field)); };
     QList<Line> lines;
     const auto add = [&](const QString &k, const QString &v) { lines.append({k, v}); };
+    // A column under its own key.
+    const auto put = [&](F field) { add(exportKey(field), text(field)); };
     add(key("СекцияДокумент"), key("Платежное поручение"));
-    add(key("Номер"), text(&PaymentOrder::number));
-    add(key("Дата"), order.date.toString(QStringLiteral("dd.MM.yyyy")));
-    add(key("Сумма"), order.amount ? QString::number(*order.amount, 'f', 2) : QString());
+    put(F::number);
+    add(exportKey(F::date), order.date.toString(QStringLiteral("dd.MM.yyyy")));
+    add(exportKey(F::amount), order.amount ? QString::number(*order.amount, 'f', 2) : QString());
     for (const Party &p : parties) {
         const QString side = key(p.side);
         QStringList names;
-        for (Member name : p.names)
+        for (F name : p.names)
             names << text(name);
+        const QString name = names.join(QLatin1Char(' ')).simplified();
         add(side + key("Счет"), text(p.account));
-        add(side, names.join(QLatin1Char(' ')).simplified());
-        add(side + key("ИНН"), text(p.inn));
-        for (int n = 1; n <= 4; ++n)
-            if (!names.at(n - 1).isEmpty())
-                add(side + QString::number(n), names.at(n - 1));
-        add(side + key("РасчСчет"), text(p.account));
-        add(side + key("Банк1"), text(p.bank));
-        add(side + key("Банк2"), (text(p.type) + QLatin1Char(' ') + text(p.settlement)).trimmed());
-        add(side + key("БИК"), text(p.bik));
-        add(side + key("Корсчет"), text(p.correspondent));
-        add(side + key("КПП"), text(p.kpp));
+        add(side, name);
+        put(p.inn);
+        // Lines 2 to 4 carry an indirect settlement's account, bank and town, never more of the name.
+        if (!name.isEmpty())
+            add(side + key("1"), name);
+        put(p.account);
+        put(p.bank);
+        add(exportKey(p.settlement), (text(p.type) + QLatin1Char(' ') + text(p.settlement)).trimmed());
+        put(p.bik);
+        put(p.correspondent);
+        put(p.kpp);
     }
-    const int kind = text(&PaymentOrder::paymentKind).toInt();
-    add(key("ВидПлатежа"), key(paymentKinds[kind >= 0 && kind < 4 ? kind : 0]));
-    const QString operation = text(&PaymentOrder::operationKind);
-    add(key("ВидОплаты"), operation.isEmpty() ? QStringLiteral("01") : operation);
+    const int kind = text(F::paymentKind).toInt();
+    add(exportKey(F::paymentKind), key(paymentKinds[kind >= 0 && kind < 4 ? kind : 0]));
+    const QString operation = text(F::operationKind);
+    add(exportKey(F::operationKind), operation.isEmpty() ? QStringLiteral("01") : operation);
     // Field 22: a budget payment always carries it, another order when it has one.
-    const QString accrualId = text(&PaymentOrder::accrualId);
+    const QString accrualId = text(F::accrualId);
     if (order.tax || !accrualId.isEmpty())
-        add(key("Код"), accrualId);
+        add(exportKey(F::accrualId), accrualId);
 
-    const QStringList purpose = {text(&PaymentOrder::purpose1), text(&PaymentOrder::purpose2), text(&PaymentOrder::purpose3),
-                                 text(&PaymentOrder::purpose4), text(&PaymentOrder::vatLine)};
+    QStringList purpose;
+    for (F line : purposeLines)
+        purpose << text(line);
     add(key("НазначениеПлатежа"), JoinPurpose(purpose, PurposeLineWidths()));
-    for (int n = 1; n <= 5; ++n)
-        if (!purpose.at(n - 1).isEmpty())
-            add(key("НазначениеПлатежа") + QString::number(n), purpose.at(n - 1));
+    for (int n = 0; n < 5; ++n)
+        if (!purpose.at(n).isEmpty())
+            add(exportKey(purposeLines[n]), purpose.at(n));
     if (order.tax)
-        for (const auto &[k, member] : taxKeys)
-            add(key(k), text(member));
-    add(key("Очередность"), text(&PaymentOrder::priority));
+        for (F field : taxFields)
+            put(field);
+    put(F::priority);
     add(key("КонецДокумента"), QString());
     return lines;
 }
+
+namespace {
 
 // Whether an encoding holds a text. The encoder puts a substitute for a character it lacks and
 // says nothing: only reading back tells. Made once per file, as opening a codec costs more than a line.
 class EncodingCheck
 {
 public:
-    explicit EncodingCheck(const char *encoding) : m_encoder(encoding), m_decoder(encoding) {}
+    explicit EncodingCheck(const char *encoding) : m_encoding(encoding), m_encoder(encoding), m_decoder(encoding) {}
 
     bool holds(const QString &text)
     {
-        m_encoder.resetState();
-        m_decoder.resetState();
         const QByteArray bytes = m_encoder.encode(text);
-        return !m_encoder.hasError() && QString(m_decoder.decode(bytes)) == text;
+        const bool held = !m_encoder.hasError() && QString(m_decoder.decode(bytes)) == text && !m_decoder.hasError();
+        // A converter keeps its error through resetState(): a failed one is made anew, so
+        // that one order's character does not fail every order after it.
+        if (held) {
+            m_encoder.resetState();
+            m_decoder.resetState();
+        } else {
+            m_encoder = QStringEncoder(m_encoding);
+            m_decoder = QStringDecoder(m_encoding);
+        }
+        return held;
     }
 
     // The keys of the lines it cannot hold; the whole document is tried first, as it nearly always passes.
@@ -186,6 +157,7 @@ public:
     }
 
 private:
+    const char *m_encoding;
     QStringEncoder m_encoder;
     QStringDecoder m_decoder;
 };
@@ -197,7 +169,7 @@ QString lineText(const Line &line)
 
 } // namespace
 
-ClientBankExport WriteClientBankExchange(DataSet &documents, bool utf8)
+ClientBankExport WriteClientBankExchange(DataSet &documents, const OrderFacts &facts, bool utf8)
 {
     const char *encoding = utf8 ? "UTF-8" : "windows-1251";
     ClientBankExport result;
@@ -205,19 +177,27 @@ ClientBankExport WriteClientBankExchange(DataSet &documents, bool utf8)
     QStringList blocks;
     QStringList accounts;
     QDate from, to;
+    const PaymentOrderReader reader(documents);
     documents.first();
     for (int row = 0; row < documents.recordCount(); ++row) {
         documents.setRecNo(row);
-        const PaymentOrder order = PaymentOrder::fromCurrentRow(documents);
-        const QString who = describe(order);
-        const QStringList faults = paymentFaults(order, documents.text(DocumentColumn::Date));
+        const PaymentOrder order = reader.read();
+        const QString who = OrderName(order);
+        const QStringList faults = UnpayableFaults(order, documents.text(DocumentColumn::Date));
         if (!faults.isEmpty()) {
             result.unwritable << who + QStringLiteral(": не записан, ") + faults.join(QStringLiteral("; "));
             continue;
         }
-        for (const QString &problem : CheckOrder(order))
-            result.checkFailures << who + QStringLiteral(": ") + problem;
-        const QList<Line> lines = documentLines(order);
+        // What a bank or the treasury would refuse is not sent: the first problem names it.
+        if (const QStringList problems = CheckOrder(order, facts); !problems.isEmpty()) {
+            QString line = who + QStringLiteral(": не записан, ") + problems.first();
+            if (problems.size() > 1)
+                line += QStringLiteral(" (и ещё ошибок: %1)").arg(problems.size() - 1);
+            result.checkFailures << line;
+            ++result.failedCheck;
+            continue;
+        }
+        const QList<Line> lines = ExchangeLines(order);
         const QStringList unheld = check.unheld(lines);
         if (!unheld.isEmpty()) {
             result.unwritable << who + QStringLiteral(": в кодировке %1 не записывается текст полей %2")
@@ -234,6 +214,7 @@ ClientBankExport WriteClientBankExchange(DataSet &documents, bool utf8)
         if (!accounts.contains(account))
             accounts << account;
         ++result.written;
+        result.writtenIds << order.id;
     }
 
     const QDateTime now = Clock::now();
@@ -262,9 +243,10 @@ ClientBankExport WriteClientBankExchange(DataSet &documents, bool utf8)
 
 SqlStatement ExchangeDocumentsSql(const DocumentChoice &choice)
 {
-    SqlStatement statement = CompletedDocumentsSql(choice);
-    statement.sql += QStringLiteral(" order by DATE, NOM");
-    return statement;
+    TableQuery query = CompletedDocuments(choice);
+    query.orderBy = DocumentColumn::Date;
+    query.thenBy = {DocumentColumn::Number};
+    return query.statement();
 }
 
 void SaveExchangeFile(const QString &path, const QString &shownPath, const QByteArray &bytes)

@@ -33,22 +33,6 @@ const char *markedCodePage(uchar driver)
     return nullptr;
 }
 
-// Capital Cyrillic letters, which bank names are written in, count for a reading; box drawing
-// and the other symbols the wrong code page turns them into count against; ASCII, small
-// letters and the signs names do carry say nothing.
-int russianScore(QStringView text)
-{
-    int score = 0;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if ((u >= u'А' && u <= u'Я') || u == u'Ё')
-            ++score;
-        else if (u >= 0x80 && !(u >= u'а' && u <= u'я') && u != u'ё' && u != u'№' && u != u'«' && u != u'»')
-            --score;
-    }
-    return score;
-}
-
 bool scored(const DbfTable &table, int record)
 {
     return table.hasRecordFlag(record) && !table.isDeleted(record);
@@ -74,7 +58,7 @@ int tableScore(const DbfTable &table, const QList<int> &fields, const char *code
     for (int r = 0; r < table.recordCount(); ++r)
         for (const int f : fields)
             if (f >= 0 && scored(table, r))
-                score += russianScore(QString(decoder.decode(table.raw(r, f))));
+                score += RussianScore(QString(decoder.decode(table.raw(r, f))));
     return decoder.hasError() ? INT_MIN : int(std::clamp<long long>(score, INT_MIN + 1, INT_MAX));
 }
 
@@ -106,4 +90,17 @@ const char *DbfCodePage(const DbfTable &table, const QList<int> &textFields)
                                       "не читаются по-русски ни в кодовой странице 866, ни в 1251; файл не загружен")
                            .arg(driver, 2, 16, QLatin1Char('0')));
     return readable;
+}
+
+int RussianScore(QStringView text)
+{
+    int score = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u >= u'А' && u <= u'Я') || u == u'Ё')
+            ++score;
+        else if (u >= 0x80 && !(u >= u'а' && u <= u'я') && u != u'ё' && u != u'№' && u != u'«' && u != u'»')
+            --score;
+    }
+    return score;
 }

@@ -1,11 +1,18 @@
 #include "bank/Ed807Reader.h"
 
+#include "bank/DbfCodePage.h"
 #include "document/CheckDigits.h"
 #include "store/AppError.h"
 
 #include <QIODevice>
+#include <QRegularExpression>
 #include <QSet>
+#include <QStringDecoder>
 #include <QXmlStreamReader>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -22,6 +29,20 @@ bool excludedStatus(QStringView status)
     return status == u"PSDL";
 }
 
+// Accounts that serve as the BIK's correspondent account, best first; NoAccount for the others.
+constexpr int NoAccount = 4;
+
+int accountRank(const QXmlStreamAttributes &a)
+{
+    const QStringView type = a.value(QStringLiteral("RegulationAccountType"));
+    const bool closed = a.value(QStringLiteral("AccountStatus")) == u"ACDL";
+    if (type == u"CRSA")
+        return closed ? 2 : 0;
+    if (type == u"UTRA")
+        return closed ? 3 : 1;
+    return NoAccount;
+}
+
 [[noreturn]] void fail(const QXmlStreamReader &xml, const QString &what)
 {
     throw AppError(QStringLiteral("ED807, строка %1, позиция %2: %3").arg(xml.lineNumber()).arg(xml.columnNumber()).arg(what));
@@ -36,7 +57,7 @@ BankRecord readEntry(QXmlStreamReader &xml)
     if (!CheckDigits::isBik(bank.bik))
         fail(xml, QStringLiteral("БИК «%1» не из девяти цифр").arg(bank.bik));
     bool haveInfo = false;
-    QString anyCorrespondent;
+    int bestRank = NoAccount;
     int depth = 1;
     while (depth > 0 && !xml.atEnd()) {
         const auto token = xml.readNext();
@@ -59,19 +80,18 @@ BankRecord readEntry(QXmlStreamReader &xml)
         } else if (name == u"RstrList") {
             if (endsParticipation(a.value(QStringLiteral("Rstr"))))
                 bank.revoked = true;
-        } else if (name == u"Accounts" && a.value(QStringLiteral("RegulationAccountType")) == u"CRSA") {
-            // A closed correspondent account gives way to an open one.
-            const QString account = a.value(QStringLiteral("Account")).toString();
-            if (a.value(QStringLiteral("AccountStatus")) == u"ACDL")
-                anyCorrespondent = account;
-            else if (bank.correspondent.isEmpty())
-                bank.correspondent = account;
+        } else if (name == u"Accounts") {
+            // A bank's correspondent account (CRSA), else a treasury division's single treasury
+            // account (UTRA); a closed one gives way to an open one.
+            const int rank = accountRank(a);
+            if (rank < bestRank) {
+                bestRank = rank;
+                bank.correspondent = a.value(QStringLiteral("Account")).toString();
+            }
         }
     }
     if (xml.hasError())
         return bank;
-    if (bank.correspondent.isEmpty())
-        bank.correspondent = anyCorrespondent;
     if (!haveInfo || bank.name.trimmed().isEmpty())
         throw AppError(QStringLiteral("ED807, строка %1: у БИК %2 нет названия банка (ParticipantInfo/@NameP)").arg(line).arg(bank.bik));
     if (!bank.correspondent.isEmpty() && !CheckDigits::isAccount(bank.correspondent))
@@ -82,13 +102,79 @@ BankRecord readEntry(QXmlStreamReader &xml)
 
 } // namespace
 
-BankFile ReadEd807(QIODevice &device, const BankProgress &progress)
+namespace {
+
+// The encoding the declaration names; UTF-8 where it names none, as XML has it.
+QString declaredEncoding(const QByteArray &start)
+{
+    static const QRegularExpression declaration(QStringLiteral("^\\s*<\\?xml[^>]*\\bencoding\\s*=\\s*[\"']([^\"']+)[\"']"));
+    const QRegularExpressionMatch m = declaration.match(QString::fromLatin1(start));
+    return m.hasMatch() ? m.captured(1).toLower() : QStringLiteral("utf-8");
+}
+
+bool isUtf8(const QString &encoding)
+{
+    return encoding == u"utf-8" || encoding == u"utf8";
+}
+
+bool isWindows1251(const QString &encoding)
+{
+    return encoding == u"windows-1251" || encoding == u"cp1251" || encoding == u"cp-1251";
+}
+
+// What the bytes are, read once through: any beyond ASCII, and whether they are UTF-8.
+struct ByteKind
+{
+    bool ascii = true;
+    bool utf8 = true;
+};
+
+ByteKind scan(QIODevice &device)
+{
+    ByteKind kind;
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    while (!device.atEnd()) {
+        const QByteArray chunk = device.read(1 << 16);
+        if (chunk.isEmpty())
+            break;
+        if (kind.ascii && std::any_of(chunk.begin(), chunk.end(), [](char c) { return uchar(c) >= 0x80; }))
+            kind.ascii = false;
+        if (kind.utf8) {
+            (void)QString(utf8.decode(chunk));
+            kind.utf8 = !utf8.hasError();
+        }
+    }
+    // A sequence cut at the end is no UTF-8 either.
+    if (kind.utf8 && !QString(utf8.decode(QByteArray())).isEmpty())
+        kind.utf8 = false;
+    device.seek(0);
+    return kind;
+}
+
+// The text the file holds when its declaration plainly misnames the encoding of its bytes;
+// nothing when the declaration holds. Throws AppError when the bytes are neither.
+std::optional<QString> misdeclaredText(QIODevice &device)
+{
+    const QString declared = declaredEncoding(device.peek(512));
+    const ByteKind kind = scan(device);
+    if (kind.ascii)
+        return std::nullopt;
+    if (isWindows1251(declared) && kind.utf8)
+        return QString(QStringDecoder(QStringDecoder::Utf8).decode(device.readAll()));
+    if (!isUtf8(declared) || kind.utf8)
+        return std::nullopt;
+    const QString text = QStringDecoder("windows-1251").decode(device.readAll());
+    if (RussianScore(text) <= 0)
+        throw AppError(QStringLiteral("ED807: файл объявлен в кодировке UTF-8, но его байты не UTF-8 и не читаются по-русски "
+                                      "в Windows-1251; справочник не загружен"));
+    return text;
+}
+
+BankFile readXml(QXmlStreamReader &xml, const std::function<qint64()> &position, qint64 total, const BankProgress &progress)
 {
     BankFile file;
     file.format = QStringLiteral("ED807");
-    QXmlStreamReader xml(&device);
     QSet<QString> seen;
-    const qint64 total = device.size();
     bool rootSeen = false;
     int entries = 0;
     while (!xml.atEnd()) {
@@ -118,7 +204,7 @@ BankFile ReadEd807(QIODevice &device, const BankProgress &progress)
             file.banks << std::move(bank);
         }
         if (progress && ++entries % 1000 == 0)
-            progress(device.pos(), total);
+            progress(position(), total);
     }
     if (xml.hasError())
         fail(xml, xml.error() == QXmlStreamReader::PrematureEndOfDocumentError
@@ -129,4 +215,17 @@ BankFile ReadEd807(QIODevice &device, const BankProgress &progress)
     if (progress)
         progress(total, total);
     return file;
+}
+
+} // namespace
+
+BankFile ReadEd807(QIODevice &device, const BankProgress &progress)
+{
+    // A declaration that misnames the bytes would store every name garbled: the bytes decide.
+    if (const std::optional<QString> text = misdeclaredText(device)) {
+        QXmlStreamReader xml(*text);
+        return readXml(xml, [&] { return xml.characterOffset(); }, text->size(), progress);
+    }
+    QXmlStreamReader xml(&device);
+    return readXml(xml, [&] { return device.pos(); }, device.size(), progress);
 }

@@ -183,7 +183,12 @@ bool loadDocuments(TempDatabase &data, bool postgres, int archived, int current)
 {
     const QString cacheDir = qEnvironmentVariable("BENCH_CACHE", QDir::homePath() + QStringLiteral("/.cache/payorders-bench"));
     QDir().mkpath(cacheDir);
-    const QString stem = QStringLiteral("%1/register-%2-%3").arg(cacheDir).arg(archived).arg(current);
+    // Named by the documents' column count too: rows cached before a column was added no longer fit.
+    const QString stem = QStringLiteral("%1/register-%2-%3-c%4")
+                             .arg(cacheDir)
+                             .arg(archived)
+                             .arg(current)
+                             .arg(Schema::table(QStringLiteral("PL"))->columns.size());
     const QString cached = stem + QStringLiteral(".sqlite");
     Database &db = data.db();
     if (!QFile::exists(cached)) {

@@ -109,9 +109,12 @@ DirectoryPanel::DirectoryPanel(Kind kind, Session &session, QWidget *parent)
     grid->setColumnStretch(2, 1);
     m_edit->hide();
 
-    connect(m_model, &QAbstractItemModel::modelReset, this, &DirectoryPanel::selectCurrentRow);
+    connect(m_model, &DataSetModel::rowsSettled, this, &DirectoryPanel::selectCurrentRow);
     connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
+                // A row coming or going moves the list's cursor by itself; the query's is shown after.
+                if (m_model->isChangingRows())
+                    return;
                 // The move saves a row still in editing; a failed save keeps the cursor.
                 m_session.run([&] {
                     if (current.isValid() && current.row() != m_query.recNo()) {

@@ -13,6 +13,9 @@ const QStringList &MenuPanel::entries()
         QStringLiteral("СПРАВОЧНИК ПОЛУЧАТЕЛЕЙ"),
         QStringLiteral("ВЫГРУЗКА В БАНК"),
         QStringLiteral("ЗАГРУЗКА СПРАВОЧНИКА БАНКОВ"),
+        QStringLiteral("ЗАГРУЗКА ВЫПИСКИ БАНКА"),
+        QStringLiteral("ОТПРАВЛЕННЫЕ, НЕ ОПЛАЧЕННЫЕ"),
+        QStringLiteral("РЕЗЕРВНАЯ КОПИЯ"),
     };
     return items;
 }

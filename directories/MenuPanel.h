@@ -5,13 +5,14 @@
 class QListWidget;
 
 // Panel_menu over the register: the list lb_menu of the settings, the two directories,
-// the export to the bank and the bank directory's load. It hides itself once the focus leaves it.
+// the export to the bank, the bank directory's load, the bank's statement, the list of the
+// orders sent and not paid, and the backup. It hides itself once the focus leaves it.
 class MenuPanel : public QFrame
 {
     Q_OBJECT
 
 public:
-    enum Entry { Settings, Payers, Recipients, SendToBank, LoadBanks };
+    enum Entry { Settings, Payers, Recipients, SendToBank, LoadBanks, LoadStatement, SentNotPaid, Backup };
     static const QStringList &entries();
 
     explicit MenuPanel(QWidget *parent = nullptr);

@@ -26,7 +26,7 @@ bool isEnter(int key)
 
 QString columnOf(int position)
 {
-    return QLatin1String(UserSettings().at(position).column);
+    return UserSettings().at(position).column;
 }
 
 int widthOf(const QString &column)
@@ -80,7 +80,7 @@ SettingsPanel::SettingsPanel(Session &session, QWidget *parent) : QFrame(parent)
             control = new QCheckBox(QStringLiteral("да"), this);
         } else {
             auto *box = new QLineEdit(this);
-            const int width = widthOf(QLatin1String(s.column));
+            const int width = widthOf(s.column);
             // Nothing typed is cut silently when stored.
             CharacterLimit::apply(box, width);
             box->setFixedWidth(box->fontMetrics().horizontalAdvance(QString(qMax(width, 2), QChar(u'Н'))) + 12);
@@ -232,7 +232,7 @@ void SettingsPanel::startEditing()
 void SettingsPanel::save(int position)
 {
     const QString column = columnOf(position);
-    const QString accessBefore = m_session.setting(QStringLiteral("P6"));
+    const QString accessBefore = m_session.setting(Setting::Access);
     QWidget *control = m_controls.at(position);
     const auto *check = qobject_cast<QCheckBox *>(control);
     const QString value = check ? QString::fromLatin1(check->isChecked() ? "True" : "False")
@@ -252,7 +252,7 @@ void SettingsPanel::save(int position)
         return;
     m_editing = -1;
     loadAll();
-    if (m_session.setting(QStringLiteral("P6")) != accessBefore)
+    if (m_session.setting(Setting::Access) != accessBefore)
         reloadRegister();
     m_list->setFocus();
 }

@@ -3,7 +3,6 @@
 #include "document/DocumentColumns.h"
 #include "document/DocumentState.h"
 #include "store/AppError.h"
-#include "store/SqlText.h"
 
 DocumentChoice DocumentChoice::fromArguments(const QStringList &args, QStringList *rest)
 {
@@ -39,32 +38,31 @@ DocumentChoice DocumentChoice::fromArguments(const QStringList &args, QStringLis
     return choice;
 }
 
-SqlStatement CompletedDocumentsSql(const DocumentChoice &choice)
+TableQuery CompletedDocuments(const DocumentChoice &choice)
 {
-    SqlStatement statement;
-    statement.sql = QStringLiteral("select * from %1 where ").arg(choice.archive ? DocumentTable::Archive : DocumentTable::Current);
-    if (choice.owner) {
-        statement.sql += QStringLiteral("LOGIN=? and ");
-        statement.values << *choice.owner;
-    }
+    TableQuery query{choice.archive ? DocumentTable::Archive : DocumentTable::Current};
+    if (choice.owner)
+        query.equal.append({DocumentColumn::Login, *choice.owner});
     switch (choice.kind) {
     case DocumentChoice::Kind::Marked:
-        statement.sql += Mark::Column + QLatin1Char('=') + sqlQuote(Mark::Set) + QStringLiteral(" and ");
+        query.equal.append({Mark::Column, Mark::Set});
         break;
     case DocumentChoice::Kind::Ids: {
-        QStringList marks;
-        for (const QString &id : choice.ids) {
-            marks << QStringLiteral("?");
-            statement.values << id;
-        }
         // No identifier chooses nothing, not everything.
-        statement.sql += marks.isEmpty() ? QStringLiteral("1=0 and ")
-                                         : QStringLiteral("ID in (%1) and ").arg(marks.join(QLatin1Char(',')));
+        QVariantList ids;
+        for (const QString &id : choice.ids)
+            ids << id;
+        query.tests.append({DocumentColumn::Id, ColumnTest::Test::In, ids});
         break;
     }
     case DocumentChoice::Kind::All:
         break;
     }
-    statement.sql += DocumentColumn::State + QLatin1Char('=') + sqlQuote(DocumentState::Completed);
-    return statement;
+    query.equal.append({DocumentColumn::State, DocumentState::Completed});
+    return query;
+}
+
+SqlStatement CompletedDocumentsSql(const DocumentChoice &choice)
+{
+    return CompletedDocuments(choice).statement();
 }

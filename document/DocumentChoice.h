@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/SqlText.h"
+#include "store/TableQuery.h"
 
 #include <QStringList>
 
@@ -22,5 +22,7 @@ struct DocumentChoice
     static DocumentChoice fromArguments(const QStringList &args, QStringList *rest = nullptr);
 };
 
-// The completed documents (`PRIZN_DK` "3") of the choice, every column, every value bound.
+// The completed documents (`PRIZN_DK` "3") of the choice, every column.
+TableQuery CompletedDocuments(const DocumentChoice &choice);
+// The same as a statement, every value bound.
 SqlStatement CompletedDocumentsSql(const DocumentChoice &choice);

@@ -1,69 +1,89 @@
 #include "document/PaymentOrder.h"
-#include "document/DocumentColumns.h"
 #include "store/Clock.h"
 #include "store/DataSet.h"
 #include "store/DateText.h"
-#include "store/Schema.h"
 #include "store/TextWidth.h"
 
 namespace {
 
-using Member = QString PaymentOrder::*;
-
-// Every text column with the member that holds it.
-const QList<std::pair<const char *, Member>> &textColumns()
+// A member's text in the program's own forms, by the member's type.
+QString cellText(const QString &text)
 {
-    static const QList<std::pair<const char *, Member>> columns = {
-        {"NOM", &PaymentOrder::number},
-        {"NAME_PL1", &PaymentOrder::payerName1},
-        {"NAME_PL2", &PaymentOrder::payerName2},
-        {"NAME_PL3", &PaymentOrder::payerName3},
-        {"NAME_PL4", &PaymentOrder::payerName4},
-        {"INN_PL", &PaymentOrder::payerInn},
-        {"SCH_DT", &PaymentOrder::payerAccount},
-        {"KPP_PL", &PaymentOrder::payerKpp},
-        {"BANK_PL1", &PaymentOrder::payerBank},
-        {"K_SBANK_DT", &PaymentOrder::payerCorrespondent},
-        {"MFOBANK_PL", &PaymentOrder::payerBik},
-        {"TNP_PL", &PaymentOrder::payerSettlementType},
-        {"NNP_PL", &PaymentOrder::payerSettlement},
-        {"NAME_POL1", &PaymentOrder::recipientName1},
-        {"NAME_POL2", &PaymentOrder::recipientName2},
-        {"NAME_POL3", &PaymentOrder::recipientName3},
-        {"NAME_POL4", &PaymentOrder::recipientName4},
-        {"INN_POL", &PaymentOrder::recipientInn},
-        {"SCH_KT", &PaymentOrder::recipientAccount},
-        {"KPP_POL", &PaymentOrder::recipientKpp},
-        {"BANK_POL1", &PaymentOrder::recipientBank},
-        {"K_SBANK_KT", &PaymentOrder::recipientCorrespondent},
-        {"MFOBANKPOL", &PaymentOrder::recipientBik},
-        {"TNP_POL", &PaymentOrder::recipientSettlementType},
-        {"NNP_POL", &PaymentOrder::recipientSettlement},
-        {"NAZNACH1", &PaymentOrder::purpose1},
-        {"NAZNACH2", &PaymentOrder::purpose2},
-        {"NAZNACH3", &PaymentOrder::purpose3},
-        {"NAZNACH4", &PaymentOrder::purpose4},
-        {"NAZNACH5", &PaymentOrder::vatLine},
-        {"OCHER_PL", &PaymentOrder::priority},
-        {"NDS", &PaymentOrder::vatRate},
-        {"P101_STATU", &PaymentOrder::status},
-        {"P104_KBK", &PaymentOrder::kbk},
-        {"P105_OKATO", &PaymentOrder::okato},
-        {"P106_OSNOV", &PaymentOrder::basis},
-        {"P107_PERIO", &PaymentOrder::period},
-        {"P108_N_DOC", &PaymentOrder::basisNumber},
-        {"P109_D_DOC", &PaymentOrder::basisDate},
-        {"P110_TIP", &PaymentOrder::paymentType},
-        {"PRIZN_DK", &PaymentOrder::state},
-        {"VID_PLAT", &PaymentOrder::paymentKind},
-        {"PER1", &PaymentOrder::amountInWords},
-        {"VID_OP", &PaymentOrder::operationKind},
-        {"ID", &PaymentOrder::id},
-        {"CHEKED", &PaymentOrder::mark},
-        {"LOGIN", &PaymentOrder::login},
-        {"P22_KOD", &PaymentOrder::accrualId},
-    };
-    return columns;
+    return text;
+}
+
+QString cellText(const QDate &date)
+{
+    return WriteDateText(date);
+}
+
+QString cellText(const std::optional<double> &number)
+{
+    return number ? DataSet::textOf(ColumnKind::Number, *number) : QString();
+}
+
+QString cellText(bool logical)
+{
+    return DataSet::textOf(ColumnKind::Logical, logical);
+}
+
+// A member from its text in those forms.
+void readText(QString &member, const QString &text)
+{
+    member = text;
+}
+
+void readText(QDate &member, const QString &text)
+{
+    member = ReadDateText(text, Clock::today());
+}
+
+void readText(std::optional<double> &member, const QString &text)
+{
+    bool ok = false;
+    const double number = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    member = ok ? std::optional<double>(number) : std::nullopt;
+}
+
+void readText(bool &member, const QString &text)
+{
+    member = text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || text == QLatin1String("1");
+}
+
+// A member from a data set's cell.
+void readCell(QString &member, const DataSet &row, int column)
+{
+    member = row.text(column);
+}
+
+void readCell(QDate &member, const DataSet &row, int column)
+{
+    member = row.value(column).toDate();
+}
+
+void readCell(std::optional<double> &member, const DataSet &row, int column)
+{
+    const QVariant value = row.value(column);
+    member = value.isNull() ? std::nullopt : std::optional<double>(value.toDouble());
+}
+
+void readCell(bool &member, const DataSet &row, int column)
+{
+    member = row.value(column).toBool();
+}
+
+// Calls `use` with the member that holds the field.
+template <typename Order, typename Use> decltype(auto) withMember(Order &order, DocumentField field, Use &&use)
+{
+    switch (field) {
+#define MEMBER_CASE(member, ...)                                                                                       \
+    case DocumentField::member:                                                                                        \
+        return use(order.member);
+        DOCUMENT_COLUMNS(MEMBER_CASE)
+#undef MEMBER_CASE
+    }
+    Q_UNREACHABLE();
+    return use(order.id);
 }
 
 QString joinedLines(const QStringList &lines)
@@ -77,65 +97,58 @@ QString joinedLines(const QStringList &lines)
 
 } // namespace
 
-PaymentOrder PaymentOrder::fromCurrentRow(const DataSet &row)
+PaymentOrderReader::PaymentOrderReader(const DataSet &rows) : m_rows(rows)
+{
+    for (const DocumentColumnDef &c : DocumentColumnDefs)
+        m_columns[static_cast<int>(c.field)] = rows.columnIndex(QLatin1String(c.name));
+}
+
+PaymentOrder PaymentOrderReader::read() const
 {
     PaymentOrder order;
-    for (const auto &[column, member] : textColumns()) {
-        const int c = row.columnIndex(QLatin1String(column));
-        if (c >= 0)
-            order.*member = row.text(c);
-    }
-    if (row.hasColumn(DocumentColumn::Date))
-        order.date = row.value(DocumentColumn::Date).toDate();
-    if (row.hasColumn(DocumentColumn::Amount) && !row.value(DocumentColumn::Amount).isNull())
-        order.amount = row.value(DocumentColumn::Amount).toDouble();
-    if (row.hasColumn(DocumentColumn::Tax))
-        order.tax = row.value(DocumentColumn::Tax).toBool();
+#define READ_MEMBER(member, ...)                                                                                       \
+    if (const int c = m_columns[static_cast<int>(DocumentField::member)]; c >= 0)                                     \
+        readCell(order.member, m_rows, c);
+    DOCUMENT_COLUMNS(READ_MEMBER)
+#undef READ_MEMBER
     return order;
+}
+
+PaymentOrder PaymentOrder::fromCurrentRow(const DataSet &row)
+{
+    return PaymentOrderReader(row).read();
 }
 
 QVector<PaymentOrder> PaymentOrder::allRows(DataSet &rows)
 {
     QVector<PaymentOrder> orders;
     orders.reserve(rows.recordCount());
+    const PaymentOrderReader reader(rows);
     for (rows.first(); !rows.eof(); rows.next())
-        orders << fromCurrentRow(rows);
+        orders << reader.read();
     return orders;
 }
 
-void PaymentOrder::setText(const QString &column, const QString &value)
+QString PaymentOrder::text(DocumentField field) const
 {
-    if (column.compare(QLatin1String("DATE"), Qt::CaseInsensitive) == 0) {
-        date = ReadDateText(value, Clock::today());
-        return;
-    }
-    if (column.compare(QLatin1String("S"), Qt::CaseInsensitive) == 0) {
-        bool ok = false;
-        const double number = QString(value).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-        amount = ok ? std::optional<double>(number) : std::nullopt;
-        return;
-    }
-    if (column.compare(QLatin1String("NALOG"), Qt::CaseInsensitive) == 0) {
-        tax = value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || value == QLatin1String("1");
-        return;
-    }
-    for (const auto &[name, member] : textColumns())
-        if (column.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-            this->*member = value;
+    return withMember(*this, field, [](const auto &member) { return cellText(member); });
 }
 
 QString PaymentOrder::text(const QString &column) const
 {
-    if (column.compare(QLatin1String("DATE"), Qt::CaseInsensitive) == 0)
-        return WriteDateText(date);
-    if (column.compare(QLatin1String("S"), Qt::CaseInsensitive) == 0)
-        return amount ? DataSet::textOf(ColumnKind::Number, *amount) : QString();
-    if (column.compare(QLatin1String("NALOG"), Qt::CaseInsensitive) == 0)
-        return DataSet::textOf(ColumnKind::Logical, tax);
-    for (const auto &[name, member] : textColumns())
-        if (column.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-            return this->*member;
-    return {};
+    const std::optional<DocumentField> field = documentFieldNamed(column);
+    return field ? text(*field) : QString();
+}
+
+void PaymentOrder::setText(DocumentField field, const QString &value)
+{
+    withMember(*this, field, [&](auto &member) { readText(member, value); });
+}
+
+void PaymentOrder::setText(const QString &column, const QString &value)
+{
+    if (const std::optional<DocumentField> field = documentFieldNamed(column))
+        setText(*field, value);
 }
 
 QString PaymentOrder::payerName() const
@@ -155,13 +168,10 @@ QString PaymentOrder::purpose() const
 
 const QList<int> &PurposeLineWidths()
 {
-    static const QList<int> widths = [] {
-        QList<int> w;
-        const TableDef &pl = *Schema::table(DocumentTable::Current);
-        for (const char *column : {"NAZNACH1", "NAZNACH2", "NAZNACH3", "NAZNACH4", "NAZNACH5"})
-            w << Schema::column(pl, QLatin1String(column))->width;
-        return w;
-    }();
+    using F = DocumentField;
+    static const QList<int> widths = {documentColumn(F::purpose1).width, documentColumn(F::purpose2).width,
+                                      documentColumn(F::purpose3).width, documentColumn(F::purpose4).width,
+                                      documentColumn(F::vatLine).width};
     return widths;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/DocumentColumns.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -10,37 +12,32 @@
 
 class DataSet;
 
+// What a member of a payment order holds for a column of each kind a document has.
+template <ColumnKind> struct CellOf;
+template <> struct CellOf<ColumnKind::Text> { using type = QString; };
+template <> struct CellOf<ColumnKind::Date> { using type = QDate; };
+template <> struct CellOf<ColumnKind::Number> { using type = std::optional<double>; };
+template <> struct CellOf<ColumnKind::Logical> { using type = bool; };
+
 // One payment order as the printed form, the bank exchange file and the checks read it:
-// every column of a document, the date, the amount and the tax flag typed.
+// one member per column of the document (store/DocumentColumnList.h), typed by its kind.
 struct PaymentOrder
 {
-    QString number;
-    QDate date;
-    std::optional<double> amount; // none while no amount is entered
-    QString payerName1, payerName2, payerName3, payerName4;
-    QString payerInn, payerAccount, payerKpp;
-    QString payerBank, payerCorrespondent, payerBik, payerSettlementType, payerSettlement;
-    QString recipientName1, recipientName2, recipientName3, recipientName4;
-    QString recipientInn, recipientAccount, recipientKpp;
-    QString recipientBank, recipientCorrespondent, recipientBik, recipientSettlementType, recipientSettlement;
-    QString purpose1, purpose2, purpose3, purpose4;
-    QString vatLine; // the purpose's fifth line
-    QString priority, vatRate;
-    QString status, kbk, okato, basis, period, basisNumber, basisDate, paymentType; // fields 101, 104 to 110
-    QString state, paymentKind, amountInWords, operationKind;
-    bool tax = false;
-    QString id, mark, login;
-    QString accrualId; // field 22
+#define PAYMENT_ORDER_MEMBER(member, column, kind, ...) CellOf<ColumnKind::kind>::type member{};
+    DOCUMENT_COLUMNS(PAYMENT_ORDER_MEMBER)
+#undef PAYMENT_ORDER_MEMBER
 
     // The current row of a document list or of a print source.
     static PaymentOrder fromCurrentRow(const DataSet &row);
     // Every row of a print source or an export, in its order.
     static QVector<PaymentOrder> allRows(DataSet &rows);
 
-    // A column's value in the program's own text form (dates dd.mm.yy, the decimal comma),
-    // for what goes by column name, such as the printed form's placeholders.
+    // A column's value in the program's own text form (dates dd.mm.yy, the decimal comma).
+    QString text(DocumentField field) const;
+    // The same by the column's name, any letter case; empty for a column the order does not hold.
     QString text(const QString &column) const;
     // Sets a column from its text in those forms; a column the order does not hold is left alone.
+    void setText(DocumentField field, const QString &text);
     void setText(const QString &column, const QString &text);
 
     // The four name lines joined by blanks, as one name.
@@ -48,6 +45,19 @@ struct PaymentOrder
     QString recipientName() const;
     // Purpose lines 1 to 4 and the VAT line as one text: a line filled to its width runs on into the next.
     QString purpose() const;
+};
+
+// Reads payment orders from the rows of a data set, its columns found once.
+class PaymentOrderReader
+{
+public:
+    explicit PaymentOrderReader(const DataSet &rows);
+    // The data set's current row.
+    PaymentOrder read() const;
+
+private:
+    const DataSet &m_rows;
+    std::array<int, DocumentFieldCount> m_columns; // -1: the data set has no such column
 };
 
 // The widths of the purpose's five columns, NAZNACH1 to NAZNACH5.

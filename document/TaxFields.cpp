@@ -7,16 +7,16 @@ namespace {
 QList<TaxField> build()
 {
     return {
-        // caption             box              column        list     name     width selects
-        {"статус:",            "DBEdit_s",     "P101_STATU", "s",     "e_s",   36,   false},
-        {"кбк:",               "DBEdit_kbk",   "P104_KBK",   nullptr, nullptr, 232,  false},
-        {"окато:",             "DBEdit_okato", "P105_OKATO", nullptr, nullptr, 136,  false},
-        {"основание:",         "DBEdit_o",     "P106_OSNOV", "o",     "e_o",   36,   false},
-        {"период:",            "DBEdit_perio", "P107_PERIO", nullptr, nullptr, 126,  false},
-        {"номер документа:",   "DBEdit_n_doc", "P108_N_DOC", nullptr, nullptr, 126,  true},
-        {"дата документа:",    "DBEdit_d_doc", "P109_D_DOC", nullptr, nullptr, 126,  true},
-        {"тип платежа:",       "DBEdit_t",     "P110_TIP",   "t",     "e_t",   36,   true},
-        {"УИН (22):",          "DBEdit_kod",   "P22_KOD",    nullptr, nullptr, 296,  true},
+        // column        list     selects
+        {"P101_STATU", "s",     false},
+        {"P104_KBK",   nullptr, false},
+        {"P105_OKATO", nullptr, false},
+        {"P106_OSNOV", "o",     false},
+        {"P107_PERIO", nullptr, false},
+        {"P108_N_DOC", nullptr, true},
+        {"P109_D_DOC", nullptr, true},
+        {"P110_TIP",   "t",     true},
+        {"P22_KOD",    nullptr, true},
     };
 }
 

@@ -4,13 +4,13 @@
 const QList<UserSetting> &UserSettings()
 {
     static const QList<UserSetting> settings = {
-        {"P0", "автонумерация", true, "True"},
-        {"P1", "следующий номер", false, "1"},
-        {"P2", "следующая дата", false, "01.01.01"},
-        {"P3", "контроль налог.парам.", true, "True"},
-        {"P4", "кол. экземпляров при печати", false, "1"},
-        {"P5", "Текст,если нет НДС", false, "без НДС."},
-        {"P6", "Права доступа", false, "1"},
+        {Setting::AutoNumbering, "автонумерация", true, "True"},
+        {Setting::NextNumber, "следующий номер", false, "1"},
+        {Setting::NextDate, "следующая дата", false, "01.01.01"},
+        {Setting::TaxCodeLists, "контроль налог.парам.", true, "True"},
+        {Setting::Copies, "кол. экземпляров при печати", false, "1"},
+        {Setting::NoVatText, "Текст,если нет НДС", false, "без НДС."},
+        {Setting::Access, "Права доступа", false, "1"},
     };
     return settings;
 }
@@ -18,6 +18,6 @@ const QList<UserSetting> &UserSettings()
 void FillNewUserDefaults(DataSet &row)
 {
     for (const UserSetting &s : UserSettings())
-        if (row.isNull(QLatin1String(s.column)))
-            row.setText(QLatin1String(s.column), QString::fromUtf8(s.defaultText));
+        if (row.isNull(s.column))
+            row.setText(s.column, QString::fromUtf8(s.defaultText));
 }

@@ -1,7 +1,11 @@
 #include "editor/DocumentEditing.h"
+#include "document/CheckOrder.h"
 #include "document/DocumentColumns.h"
 #include "document/DocumentState.h"
+#include "document/OrderFacts.h"
+#include "document/PaymentOrder.h"
 #include "document/TaxFields.h"
+#include "document/UserSettings.h"
 #include "editor/AmountEntry.h"
 #include "editor/VatLine.h"
 #include "session/Session.h"
@@ -10,6 +14,8 @@
 #include "store/DataSet.h"
 #include "store/DateText.h"
 #include "store/TimestampId.h"
+
+#include <algorithm>
 
 namespace DocumentEditing {
 
@@ -24,7 +30,7 @@ QString ConfirmDate(Session &session, const QString &typed)
     // The last date is the program's own note: the row as stored now, a number taken elsewhere included.
     user.refreshRow();
     user.edit();
-    user.setValue(QStringLiteral("P2"), shown);
+    user.setValue(Setting::NextDate, shown);
     user.post();
     return shown;
 }
@@ -50,7 +56,7 @@ void WriteVatLine(Session &session)
 {
     DataSet &doc = session.documents();
     doc.setValue(DocumentColumn::VatLine, VatLine(doc.text(DocumentColumn::VatRate), doc.value(DocumentColumn::Amount),
-                                                  session.setting(QStringLiteral("P5"))));
+                                                  session.setting(Setting::NoVatText)));
 }
 
 Leaving Leave(Session &session, bool finished)
@@ -58,6 +64,11 @@ Leaving Leave(Session &session, bool finished)
     DataSet &doc = session.documents();
     const QString &state = DocumentColumn::State;
     const QString before = doc.text(state);
+    // A changed order is not the one the bank was sent: it goes again as a new one.
+    const QStringList changed = doc.changedColumns();
+    if (!doc.isNull(DocumentColumn::SentAt)
+        && std::any_of(changed.cbegin(), changed.cend(), [&](const QString &c) { return c.compare(state, Qt::CaseInsensitive) != 0; }))
+        doc.setValue(DocumentColumn::SentAt, QStringLiteral(""));
     doc.setValue(state, finished || before != DocumentState::Open ? DocumentState::Completed : DocumentState::Saved);
     try {
         doc.post();
@@ -89,6 +100,21 @@ Leaving Leave(Session &session, bool finished)
         return Leaving::Stays;
     }
     return Leaving::Closed;
+}
+
+QString StoredProblems(Session &session, const QString &id)
+{
+    DataSet stored(session.db());
+    stored.setQuery({session.documentTable(), {{DocumentColumn::Id, id}}});
+    stored.open();
+    if (stored.isEmpty())
+        return {};
+    stored.first();
+    const PaymentOrder order = PaymentOrder::fromCurrentRow(stored);
+    const QStringList problems = CheckOrder(order, OrderFacts::load(session.db(), QVector<PaymentOrder>{order}));
+    if (problems.isEmpty())
+        return {};
+    return QStringLiteral("Документ № %1 сохранён, но банк его не примет:\n").arg(order.number.trimmed()) + problems.join(QLatin1Char('\n'));
 }
 
 } // namespace DocumentEditing

@@ -34,4 +34,8 @@ enum class Leaving
 // as a new document or dropped, as the user answers.
 Leaving Leave(Session &session, bool finished);
 
+// What a bank or the treasury would refuse in the document of this ID as stored (CheckOrder),
+// said in one message; empty when it passes or is not stored.
+QString StoredProblems(Session &session, const QString &id);
+
 } // namespace DocumentEditing

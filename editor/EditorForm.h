@@ -1,7 +1,11 @@
 #pragma once
 
+#include "document/DocumentColumns.h"
+
 #include <QList>
 #include <QRect>
+
+#include <optional>
 
 // The editor page laid out like the paper form, as data: every caption, box,
 // memo and bar at its place on a page designed 800 by 600 pixels.
@@ -26,16 +30,22 @@ enum class BoxUse {
 struct FormElement
 {
     FormKind kind;
-    const char *name;   // objectName; captions have none
-    const char *text;   // caption text, or the document column (nal, vid: looked-up names)
-    QRect rect;         // design pixels; a height of 0 takes the kind's usual one
-    int limit = 0;      // characters a box takes; 0: as its column
+    const char *name = nullptr;    // objectName; captions have none
+    const char *caption = nullptr; // a caption's text
+    std::optional<DocumentField> column = {}; // the document column a box or memo shows
+    bool showsName = false;        // shows the name of the column's code (payment kind, tax), not the code
+    QRect rect = {};               // design pixels; a height of 0 takes the kind's usual one
+    int limit = 0;                 // characters a box takes; 0: as its column
     BoxUse use = BoxUse::Flow;
     bool borderless = false;
 };
 
 const QList<FormElement> &editorForm();
 const FormElement *formElement(const char *name);
+// The characters a box takes: its own limit, else its column's width; 0 for no limit.
+int boxLimit(const FormElement &element);
+// A box or memo whose text is the column's own text, written back as typed.
+bool showsColumnText(const FormElement &element);
 
 inline constexpr int EditorDesignWidth = 800;
 inline constexpr int EditorDesignHeight = 600;

@@ -3,10 +3,14 @@
 #include "editor/AmountEntry.h"
 #include "editor/DocumentEditing.h"
 #include "editor/EditorForm.h"
+#include "editor/PurposeTyping.h"
 #include "editor/RecipientLookup.h"
 #include "editor/UnifiedTaxPayment.h"
 #include "session/Session.h"
+#include "document/BankCharacters.h"
 #include "store/DateText.h"
+#include "store/TextWidth.h"
+#include "widgets/BankTextValidator.h"
 #include "widgets/CharacterLimit.h"
 #include "widgets/PanelHider.h"
 #include "widgets/PickList.h"
@@ -56,11 +60,6 @@ bool opensEmptyAmountEntry(const QKeyEvent *event)
     return scan == 59 || scan == 60 || scan == 61 || scan == 91;
 }
 
-bool isText(const FormElement &e)
-{
-    return e.text && qstrcmp(e.text, "vid") != 0 && qstrcmp(e.text, "nal") != 0 && qstrcmp(e.text, "S") != 0;
-}
-
 } // namespace
 
 EditorPage::EditorPage(Session &session, QWidget *parent)
@@ -106,7 +105,7 @@ void EditorPage::build()
         QRect rect = e.rect;
         switch (e.kind) {
         case FormKind::Caption: {
-            auto *label = new QLabel(QString::fromUtf8(e.text), this);
+            auto *label = new QLabel(QString::fromUtf8(e.caption), this);
             label->setFont(pageFont(16));
             rect.setSize(label->sizeHint());
             w = label;
@@ -119,8 +118,14 @@ void EditorPage::build()
             if (e.borderless)
                 box->setStyleSheet(QStringLiteral("QLineEdit { border: none; border-bottom: 1px solid rgb(190, 190, 190); }"));
             // Boxes that only show a value show all of it; the limit is for typing.
-            if (e.limit > 0 && (e.use == BoxUse::Flow || e.use == BoxUse::MouseOnly))
-                CharacterLimit::apply(box, e.limit);
+            if (boxLimit(e) > 0 && (e.use == BoxUse::Flow || e.use == BoxUse::MouseOnly))
+                CharacterLimit::apply(box, boxLimit(e));
+            // What the user types goes to the bank: a character its file cannot carry never enters.
+            if (showsColumnText(e) && (e.use == BoxUse::Flow || e.use == BoxUse::MouseOnly)) {
+                auto *validator = new BankTextValidator(box);
+                box->setValidator(validator);
+                connect(box, &QLineEdit::inputRejected, this, [this, validator] { showRefusal(validator->refused()); });
+            }
             box->setReadOnly(e.use == BoxUse::ReadOnly || e.use == BoxUse::Opener);
             box->setEnabled(e.use != BoxUse::Disabled);
             rect.setHeight(e.borderless ? LineHeight : BoxHeight);
@@ -280,7 +285,7 @@ void EditorPage::storeFields()
 void EditorPage::storeElement(const FormElement &e)
 {
     // Only the boxes that edit a text column of the document; the others show values.
-    if (!e.name || !isText(e) || (e.use != BoxUse::Flow && e.use != BoxUse::MouseOnly))
+    if (!e.name || !showsColumnText(e) || (e.use != BoxUse::Flow && e.use != BoxUse::MouseOnly))
         return;
     DataSet &doc = m_session.documents();
     if (doc.state() != DataSet::State::Edit && doc.state() != DataSet::State::Insert)
@@ -291,7 +296,7 @@ void EditorPage::storeElement(const FormElement &e)
         text = line->text();
     else if (auto *memo = qobject_cast<QPlainTextEdit *>(box))
         text = memo->toPlainText();
-    const QString column = QString::fromUtf8(e.text);
+    const QString &column = columnName(*e.column);
     if (doc.text(column) != text)
         doc.setValue(column, text);
 }
@@ -300,17 +305,17 @@ void EditorPage::loadFields()
 {
     DataSet &doc = m_session.documents();
     for (const FormElement &e : editorForm()) {
-        if (!e.name || !e.text || (e.kind != FormKind::Box && e.kind != FormKind::Memo))
+        if (!e.name || !e.column || (e.kind != FormKind::Box && e.kind != FormKind::Memo))
             continue;
         QString text;
-        if (qstrcmp(e.text, "vid") == 0)
+        if (e.showsName && *e.column == DocumentField::paymentKind)
             text = m_session.paymentKindName(doc.text(DocumentColumn::PaymentKind));
-        else if (qstrcmp(e.text, "nal") == 0)
+        else if (e.showsName)
             text = m_session.taxName(doc.value(DocumentColumn::Tax));
-        else if (qstrcmp(e.text, "S") == 0)
+        else if (*e.column == DocumentField::amount)
             text = AmountDisplayText(doc.value(DocumentColumn::Amount));
         else
-            text = doc.text(QString::fromUtf8(e.text));
+            text = doc.text(columnName(*e.column));
         QWidget *w = control(QString::fromUtf8(e.name));
         if (auto *line = qobject_cast<QLineEdit *>(w)) {
             if (line->text() != text) {
@@ -351,7 +356,8 @@ bool EditorPage::eventFilter(QObject *watched, QEvent *event)
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         m_session.run([&] { storeField(field); });
         const QString name = field->objectName();
-        if (name == QLatin1String("DBE_SCH_KT") || name == QLatin1String("DBE_bik"))
+        if (name == QLatin1String("DBE_SCH_KT") || name == QLatin1String("DBE_bik")
+            || (!m_refusal.isEmpty() && m_message->text() == m_refusal))
             m_message->clear();
         // A message box or the window losing activation does not leave the field.
         if (name == QLatin1String("DBE_nds") && reason != Qt::ActiveWindowFocusReason
@@ -386,6 +392,8 @@ bool EditorPage::keyPressed(QWidget *field, QKeyEvent *event)
     }
     const FieldRow *row = fieldRow(name);
     auto *line = qobject_cast<QLineEdit *>(field);
+    if (row && line && row->advance == AutoAdvance::PurposeLine && runOnPurpose(line, *row, event))
+        return true;
     if (row && line && row->advance == AutoAdvance::Priority && autoAdvances(*row, key, true, line->text())) {
         // The digit takes the place of the one character, and the field is done.
         line->setText(QString(QChar(u'0' + (key - Qt::Key_0))));
@@ -413,6 +421,39 @@ void EditorPage::keyReleased(QWidget *field, QKeyEvent *event)
     auto *line = qobject_cast<QLineEdit *>(field);
     if (row && line && QApplication::focusWidget() == field && autoAdvances(*row, event->key(), false, line->text()))
         follow(field, row->enter);
+}
+
+bool EditorPage::runOnPurpose(QLineEdit *line, const FieldRow &row, const QKeyEvent *event)
+{
+    const QString typed = event->text();
+    if (typed.isEmpty() || !typed.at(0).isPrint() || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        || line->hasSelectedText() || line->cursorPosition() != line->text().size() || characterCount(line->text()) < row.limit)
+        return false;
+    // The last line goes on to the VAT rate only by Enter: a character beyond it is refused there.
+    const FieldRow *nextRow = row.down.to ? fieldRow(QString::fromUtf8(row.down.to)) : nullptr;
+    auto *next = nextRow && nextRow->advance == AutoAdvance::PurposeLine
+                     ? qobject_cast<QLineEdit *>(control(QString::fromUtf8(nextRow->control)))
+                     : nullptr;
+    if (!next)
+        return false;
+    if (const QString refused = CharacterNotInWindows1251(typed); !refused.isEmpty()) {
+        showRefusal(refused);
+        return true;
+    }
+    if (const auto runOn = PurposeTyping::RunOnIntoNextLine(line->text(), typed, next->text(), CharacterLimit::of(next))) {
+        line->setText(runOn->line);
+        next->setText(runOn->next);
+        next->setFocus();
+        next->deselect();
+        next->setCursorPosition(runOn->caret);
+    }
+    return true;
+}
+
+void EditorPage::showRefusal(const QString &character)
+{
+    m_refusal = CharacterNotSentMessage(character);
+    m_message->setText(m_refusal);
 }
 
 void EditorPage::follow(QWidget *field, const FieldStep &step)
@@ -612,7 +653,13 @@ bool EditorPage::handleBank()
 bool EditorPage::leave(bool finished)
 {
     storeFields();
-    if (DocumentEditing::Leave(m_session, finished) == DocumentEditing::Leaving::Closed)
-        emit closed();
+    const QString id = m_session.documents().text(DocumentColumn::Id);
+    if (DocumentEditing::Leave(m_session, finished) != DocumentEditing::Leaving::Closed)
+        return false;
+    // Finished, he learns at once what the bank would refuse, while the order is on the screen.
+    if (finished)
+        if (const QString problems = DocumentEditing::StoredProblems(m_session, id); !problems.isEmpty())
+            m_session.dialogs().message(problems);
+    emit closed();
     return false;
 }

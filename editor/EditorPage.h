@@ -58,6 +58,10 @@ private:
     void buildAmountEntry();
     void buildPickLists();
     bool keyPressed(QWidget *field, QKeyEvent *event);
+    // Typing at the end of a full purpose line goes on into the next; true when the key is taken.
+    bool runOnPurpose(QLineEdit *line, const FieldRow &row, const QKeyEvent *event);
+    // Says in the message label which character the bank cannot be sent.
+    void showRefusal(const QString &character);
     void keyReleased(QWidget *field, QKeyEvent *event);
     void follow(QWidget *field, const FieldStep &step);
     bool runWork(FieldWork work);
@@ -98,5 +102,6 @@ private:
     PickList *m_taxTypes = nullptr;
     QWidget *m_taxPanel = nullptr; // Panel3, the tax details, placed here by the window
     QLabel *m_message = nullptr;
+    QString m_refusal; // the label's text while it tells of a refused character
     bool m_leaving = false;
 };

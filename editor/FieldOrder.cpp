@@ -18,29 +18,29 @@ FieldStep work(W w) { return {w, nullptr}; }
 QList<FieldRow> buildOrder()
 {
     return {
-        // control       column        limit advance     Enter                          Down                           Up                Esc
-        {"edit_nom",     "NOM",        7,  A::None,     to("edit_date"),               to("edit_date"),               stay,             work(W::LeaveUnfinished)},
-        {"edit_date",    nullptr,      8,  A::Digits,   to("edit_vid", W::ConfirmDate), to("edit_vid", W::ConfirmDate), to("edit_nom"),  to("edit_nom")},
-        {"l1",           "VID_PLAT",   0,  A::None,     to("edit_nalog", W::WriteKind), to("edit_nalog", W::WriteKind), to("edit_date"), to("edit_date")},
-        {"l2",           "NALOG",      0,  A::None,     to(MoveToAmount, W::WriteTaxType), to(MoveToAmount, W::WriteTaxType), to("edit_vid"), to("edit_vid")},
-        {"edit_s",       nullptr,      0,  A::None,     to("DBE_SCH_KT"),              to("DBE_SCH_KT"),              to("edit_nalog"), to("edit_nalog")},
-        {"e_s2",         nullptr,      0,  A::Amount,   to("e_s3", W::FirstAmount),    to("e_s3", W::FirstAmount),    to("edit_nalog"), to("edit_nalog")},
-        {"e_s3",         nullptr,      0,  A::Amount,   to("DBE_SCH_KT", W::ConfirmAmount), stay,                     stay,             to("e_s2")},
-        {"DBE_SCH_KT",   "SCH_KT",     20, A::Digits,   to("DBE_inn", W::AccountLookup), to("DBE_inn", W::AccountLookup), to("edit_s"),  to("edit_s")},
-        {"DBE_inn",      "INN_POL",    12, A::Digits,   to("DBE_kpp"),                 to("DBE_kpp"),                 to("DBE_SCH_KT"), to("DBE_SCH_KT")},
-        {"DBE_kpp",      "KPP_POL",    9,  A::Digits,   to("dbe_pol1"),                to("dbe_pol1"),                to("DBE_inn"),    to("DBE_inn")},
-        {"dbe_pol1",     "NAME_POL1",  30, A::TextLine, to("DBE_bik"),                 to("dbe_pol2"),                stay,             to("DBE_kpp")},
-        {"dbe_pol2",     "NAME_POL2",  30, A::TextLine, to("DBE_bik"),                 to("dbe_pol3"),                to("dbe_pol1"),   to("DBE_kpp")},
-        {"dbe_pol3",     "NAME_POL3",  30, A::TextLine, to("DBE_bik"),                 to("dbe_pol4"),                to("dbe_pol2"),   to("DBE_kpp")},
-        {"dbe_pol4",     "NAME_POL4",  30, A::TextLine, to("DBE_bik"),                 to("DBE_bik"),                 to("dbe_pol3"),   to("DBE_kpp")},
-        {"DBE_bik",      "MFOBANKPOL", 9,  A::Digits,   to("DBE_naz1", W::BankLookup), to("DBE_naz1", W::BankLookup), to("dbe_pol1"),   to("dbe_pol1")},
-        {"DBE_naz1",     "NAZNACH1",   50, A::TextLine, to("DBE_nds"),                 to("DBE_naz2"),                stay,             to("DBE_bik")},
-        {"DBE_naz2",     "NAZNACH2",   50, A::TextLine, to("DBE_nds"),                 to("DBE_naz3"),                to("DBE_naz1"),   to("DBE_bik")},
-        {"DBE_naz3",     "NAZNACH3",   50, A::TextLine, to("DBE_nds"),                 to("DBE_naz4"),                to("DBE_naz2"),   to("DBE_bik")},
-        {"DBE_naz4",     "NAZNACH4",   40, A::TextLine, to("DBE_nds"),                 to("edit_vid"),                to("DBE_naz3"),   to("DBE_bik")},
-        {"DBE_nds",      "NDS",        2,  A::Digits,   to("DBE_o_p"),                 to("DBE_o_p"),                 to("DBE_naz1"),   to("DBE_naz1")},
-        {"DBE_o_p",      "OCHER_PL",   1,  A::Priority, to("DBE_vid_oper"),            to("DBE_vid_oper"),            to("DBE_nds"),    to("DBE_nds")},
-        {"DBE_vid_oper", "VID_OP",     2,  A::None,     work(W::LeaveFinished),        stay,                          stay,             to("DBE_o_p")},
+        // control       column        limit advance        Enter                          Down                           Up                Esc
+        {"edit_nom",     "NOM",        7,  A::None,        to("edit_date"),               to("edit_date"),               stay,             work(W::LeaveUnfinished)},
+        {"edit_date",    nullptr,      8,  A::Digits,      to("edit_vid", W::ConfirmDate), to("edit_vid", W::ConfirmDate), to("edit_nom"),  to("edit_nom")},
+        {"l1",           "VID_PLAT",   0,  A::None,        to("edit_nalog", W::WriteKind), to("edit_nalog", W::WriteKind), to("edit_date"), to("edit_date")},
+        {"l2",           "NALOG",      0,  A::None,        to(MoveToAmount, W::WriteTaxType), to(MoveToAmount, W::WriteTaxType), to("edit_vid"), to("edit_vid")},
+        {"edit_s",       nullptr,      0,  A::None,        to("DBE_SCH_KT"),              to("DBE_SCH_KT"),              to("edit_nalog"), to("edit_nalog")},
+        {"e_s2",         nullptr,      0,  A::Amount,      to("e_s3", W::FirstAmount),    to("e_s3", W::FirstAmount),    to("edit_nalog"), to("edit_nalog")},
+        {"e_s3",         nullptr,      0,  A::Amount,      to("DBE_SCH_KT", W::ConfirmAmount), stay,                     stay,             to("e_s2")},
+        {"DBE_SCH_KT",   "SCH_KT",     20, A::Digits,      to("DBE_inn", W::AccountLookup), to("DBE_inn", W::AccountLookup), to("edit_s"),  to("edit_s")},
+        {"DBE_inn",      "INN_POL",    12, A::Digits,      to("DBE_kpp"),                 to("DBE_kpp"),                 to("DBE_SCH_KT"), to("DBE_SCH_KT")},
+        {"DBE_kpp",      "KPP_POL",    9,  A::Digits,      to("dbe_pol1"),                to("dbe_pol1"),                to("DBE_inn"),    to("DBE_inn")},
+        {"dbe_pol1",     "NAME_POL1",  30, A::TextLine,    to("DBE_bik"),                 to("dbe_pol2"),                stay,             to("DBE_kpp")},
+        {"dbe_pol2",     "NAME_POL2",  30, A::TextLine,    to("DBE_bik"),                 to("dbe_pol3"),                to("dbe_pol1"),   to("DBE_kpp")},
+        {"dbe_pol3",     "NAME_POL3",  30, A::TextLine,    to("DBE_bik"),                 to("dbe_pol4"),                to("dbe_pol2"),   to("DBE_kpp")},
+        {"dbe_pol4",     "NAME_POL4",  30, A::TextLine,    to("DBE_bik"),                 to("DBE_bik"),                 to("dbe_pol3"),   to("DBE_kpp")},
+        {"DBE_bik",      "MFOBANKPOL", 9,  A::Digits,      to("DBE_naz1", W::BankLookup), to("DBE_naz1", W::BankLookup), to("dbe_pol1"),   to("dbe_pol1")},
+        {"DBE_naz1",     "NAZNACH1",   50, A::PurposeLine, to("DBE_nds"),                 to("DBE_naz2"),                stay,             to("DBE_bik")},
+        {"DBE_naz2",     "NAZNACH2",   50, A::PurposeLine, to("DBE_nds"),                 to("DBE_naz3"),                to("DBE_naz1"),   to("DBE_bik")},
+        {"DBE_naz3",     "NAZNACH3",   50, A::PurposeLine, to("DBE_nds"),                 to("DBE_naz4"),                to("DBE_naz2"),   to("DBE_bik")},
+        {"DBE_naz4",     "NAZNACH4",   40, A::PurposeLine, to("DBE_nds"),                 to("edit_vid"),                to("DBE_naz3"),   to("DBE_bik")},
+        {"DBE_nds",      "NDS",        2,  A::Digits,      to("DBE_o_p"),                 to("DBE_o_p"),                 to("DBE_naz1"),   to("DBE_naz1")},
+        {"DBE_o_p",      "OCHER_PL",   1,  A::Priority,    to("DBE_vid_oper"),            to("DBE_vid_oper"),            to("DBE_nds"),    to("DBE_nds")},
+        {"DBE_vid_oper", "VID_OP",     2,  A::None,        work(W::LeaveFinished),        stay,                          stay,             to("DBE_o_p")},
     };
 }
 
@@ -113,6 +113,7 @@ bool autoAdvances(const FieldRow &row, int key, bool pressed, const QString &tex
 {
     switch (row.advance) {
     case AutoAdvance::None:
+    case AutoAdvance::PurposeLine:
         return false;
     case AutoAdvance::Digits:
         return !pressed && isDigitKey(key) && characterCount(text) == row.limit;

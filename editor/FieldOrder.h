@@ -26,6 +26,7 @@ enum class AutoAdvance {
     None,
     Digits,   // a digit released with the text at its limit
     TextLine, // a space or a digit released with the text at its limit
+    PurposeLine, // never by itself: a full line runs on into the next purpose line as typing goes on
     Priority, // a digit pressed while the one character is there
     Amount,   // two characters after the decimal separator
 };

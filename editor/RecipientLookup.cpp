@@ -1,5 +1,6 @@
 #include "editor/RecipientLookup.h"
 #include "document/DocumentColumns.h"
+#include "document/PartyColumns.h"
 #include "editor/RecipientAccount.h"
 #include "session/Session.h"
 #include "store/DataSet.h"
@@ -11,16 +12,6 @@ namespace {
 
 const QString recipientTable = QStringLiteral("S_POL");
 const QString accountColumn = QStringLiteral("SCHET");
-
-// The recipient's columns in the document and in the directory.
-const struct
-{
-    const char *document;
-    const char *directory;
-} recipientColumns[] = {
-    {"INN_POL", "INN"},     {"KPP_POL", "KPP"},     {"NAME_POL1", "NAME1"}, {"NAME_POL2", "NAME2"},
-    {"NAME_POL3", "NAME3"}, {"NAME_POL4", "NAME4"}, {"MFOBANKPOL", "BIK"},
-};
 
 // The bank's details by the document's BIK; an unusable bank's go no further into the
 // document than an unknown one's.
@@ -43,17 +34,19 @@ Answer fillBank(DataSet &doc, DataSet &general, DataSet &bank)
 ColumnValues RecipientOf(const DataSet &directory)
 {
     ColumnValues values;
-    for (const auto &c : recipientColumns)
-        values.append({QLatin1String(c.document), directory.text(QLatin1String(c.directory))});
+    for (const PartyColumn &c : RecipientColumns())
+        if (c.directory)
+            values.append({columnName(c.document), directory.text(QLatin1String(c.directory))});
     return values;
 }
 
 ColumnValues RecipientBankOf(const BankDetails &bank)
 {
-    return {{QStringLiteral("BANK_POL1"), bank.name},
-            {QStringLiteral("K_SBANK_KT"), bank.correspondent},
-            {QStringLiteral("NNP_POL"), bank.settlement},
-            {QStringLiteral("TNP_POL"), bank.settlementType}};
+    ColumnValues values;
+    for (const PartyColumn &c : RecipientColumns())
+        if (c.bank)
+            values.append({columnName(c.document), bank.*c.bank});
+    return values;
 }
 
 Answer FillByAccount(Session &session, DataSet &general, DataSet &bank)
@@ -94,10 +87,10 @@ bool Remember(Session &session, DataSet &recipients)
         return false;
     // The directory grows from the documents: a new account joins it once its bank is known.
     recipients.insert();
-    for (const auto &c : recipientColumns)
-        recipients.setValue(QLatin1String(c.directory), doc.text(QLatin1String(c.document)));
-    recipients.setValue(accountColumn, account);
-    recipients.setValue(QStringLiteral("NAME"), leftCharacters(doc.text(QStringLiteral("NAME_POL1")), 20));
+    for (const PartyColumn &c : RecipientColumns())
+        if (c.directory)
+            recipients.setValue(QLatin1String(c.directory), doc.text(columnName(c.document)));
+    recipients.setValue(QStringLiteral("NAME"), leftCharacters(doc.text(columnName(DocumentField::recipientName1)), 20));
     recipients.post();
     return true;
 }

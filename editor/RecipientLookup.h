@@ -19,7 +19,7 @@ namespace RecipientLookup {
 using ColumnValues = QList<std::pair<QString, QString>>;
 
 // The recipient of the recipient directory's current row, as the document's columns: INN,
-// KPP, the four name lines and the BIK.
+// KPP, the four name lines, the account and the BIK.
 ColumnValues RecipientOf(const DataSet &directory);
 // A bank's details as the document's columns of the recipient's bank.
 ColumnValues RecipientBankOf(const BankDetails &bank);

@@ -10,7 +10,7 @@ namespace UnifiedTaxPayment {
 
 QString Fill(Session &session, DataSet &lookup, DataSet &bankQuery)
 {
-    const QString account = QLatin1String(TreasuryAccount);
+    const QString account = QLatin1String(UnifiedTax::TreasuryAccount);
     lookup.close();
     lookup.setQuery({QStringLiteral("S_POL"), {{QStringLiteral("SCHET"), account}}});
     lookup.open();
@@ -19,7 +19,6 @@ QString Fill(Session &session, DataSet &lookup, DataSet &bankQuery)
     lookup.first();
     // Read before the bank's look-up replaces the directory's row in lookup.
     RecipientLookup::ColumnValues values = RecipientLookup::RecipientOf(lookup);
-    values.append({DocumentColumn::RecipientAccount, lookup.text(QStringLiteral("SCHET"))});
     const QString bik = lookup.text(QStringLiteral("BIK"));
     const BankDetails bank = LookupBank(bankQuery, lookup, bik);
     if (!bank.usable())
@@ -29,11 +28,12 @@ QString Fill(Session &session, DataSet &lookup, DataSet &bankQuery)
     // Fields 105 to 109 and 22 "0", the type empty; the payer's KPP "0" as the unified payment wants.
     for (const TaxField &field : taxFields())
         values.append({QLatin1String(field.column), QLatin1String(TaxNoValue)});
-    values.append({QStringLiteral("P101_STATU"), QLatin1String(PayerStatus)});
-    values.append({QStringLiteral("P104_KBK"), QLatin1String(Kbk)});
-    values.append({QStringLiteral("P110_TIP"), QString()});
-    values.append({QStringLiteral("KPP_PL"), QLatin1String(TaxNoValue)});
-    values.append({QStringLiteral("NAZNACH1"), QString::fromUtf8(Purpose)});
+    using F = DocumentField;
+    values.append({columnName(F::status), QLatin1String(UnifiedTax::PayerStatus)});
+    values.append({columnName(F::kbk), QLatin1String(UnifiedTax::Kbk)});
+    values.append({columnName(F::paymentType), QString()});
+    values.append({columnName(F::payerKpp), QLatin1String(TaxNoValue)});
+    values.append({columnName(F::purpose1), QString::fromUtf8(UnifiedTax::Purpose)});
 
     DataSet &doc = session.documents();
     doc.edit();

@@ -2,6 +2,7 @@
 
 #include "document/PaymentOrder.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -17,3 +18,7 @@ ComputedTexts QRLabel5Print(const PaymentOrder &document);
 
 // The text of every element of PaymentForm::texts() for one document, in the table's order.
 QStringList FillForm(const PaymentOrder &document);
+
+// The columns the form shows, each once, in the list's order. The form's placeholders are
+// read when it is first filled; one that names no printed column throws AppError.
+QList<DocumentField> FormFields();

@@ -1,16 +1,23 @@
 #include "print/QtPrintForm.h"
 
 #include "print/FormRenderer.h"
+#include "print/PreviewKeys.h"
 #include "store/AppError.h"
 
 #include <QApplication>
+#include <QBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPaintEngine>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QScreen>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProgressDialog>
+#include <QTimer>
 
 #include <memory>
 
@@ -81,19 +88,71 @@ bool QtPrintForm::paint(QPrinter &printer, const QVector<PaymentOrder> &document
     return done;
 }
 
+void QtPrintForm::say(const QString &text, QWidget *over)
+{
+    if (m_say) {
+        m_say(text);
+        return;
+    }
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Печать"), text, QMessageBox::Ok, over);
+    box.exec();
+    // Without a window manager nobody else gives the preview the keyboard back.
+    over->raise();
+    over->activateWindow();
+}
+
+bool QtPrintForm::choosePrinter(QPrinter &printer, QWidget *over)
+{
+    if (m_choose)
+        return m_choose(printer, over);
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
+        say(noPrinterMessage(), over);
+        return false;
+    }
+    QPrintDialog dialog(&printer, over);
+    return dialog.exec() == QDialog::Accepted;
+}
+
 void QtPrintForm::preview(const QVector<PaymentOrder> &documents)
 {
     QPrinter printer(QPrinter::HighResolution);
     setUp(printer, copies());
     QPrintPreviewDialog dialog(&printer, QApplication::activeWindow());
     dialog.setObjectName(QStringLiteral("printPreview"));
+    dialog.setWindowTitle(QStringLiteral("Просмотр печати: Ctrl+P — печать, Esc — закрыть"));
     // The preview draws one page per document; printing from it makes the copies.
     connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
             [&](QPrinter *target) { paint(*target, documents); });
+    auto *help = new QLabel(PreviewKeys::help(copies()), &dialog);
+    help->setObjectName(QStringLiteral("previewHelp"));
+    help->setContentsMargins(8, 4, 8, 4);
+    // On a narrow screen the line wraps rather than widen the preview past the screen.
+    help->setWordWrap(true);
+    if (auto *layout = qobject_cast<QBoxLayout *>(dialog.layout()))
+        layout->addWidget(help);
+    PreviewKeys keys(dialog, [&] {
+        try {
+            if (!choosePrinter(printer, &dialog))
+                return;
+            if (auto *pages = dialog.findChild<QPrintPreviewWidget *>())
+                pages->print();
+            dialog.accept();
+        } catch (const AppError &error) {
+            // Said over the preview, which stays open; nothing may leave a key's handler.
+            say(error.message(), &dialog);
+        }
+    });
     // Without a window manager maximizing changes nothing, so the preview takes the screen itself.
     if (const QScreen *screen = dialog.screen())
         dialog.setGeometry(screen->availableGeometry());
     dialog.setWindowState(Qt::WindowMaximized);
+    // Without a window manager nobody gives the shown preview the keyboard; its pages take the keys.
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        dialog.raise();
+        dialog.activateWindow();
+        if (auto *pages = dialog.findChild<QPrintPreviewWidget *>())
+            pages->setFocus(Qt::ActiveWindowFocusReason);
+    });
     dialog.exec();
     if (QWidget *over = dialog.parentWidget()) {
         over->window()->raise();

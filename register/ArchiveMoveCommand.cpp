@@ -1,52 +1,35 @@
 #include "register/ArchiveMoveCommand.h"
+#include "document/DocumentColumns.h"
 #include "document/DocumentState.h"
 #include "register/ListedDocuments.h"
 #include "session/Session.h"
 #include "store/AppError.h"
 #include "store/Database.h"
-#include "store/IdChunks.h"
+#include "store/TableQuery.h"
 #include "store/WriteTransaction.h"
 
-#include <QSqlQuery>
-
 namespace {
-
-struct MoveStatements
-{
-    const char *source;
-    const char *insert;
-    const char *remove;
-};
-
-// Insert into the target first, delete from the source second; each keeps only completed rows.
-const MoveStatements toArchiveStatements{
-    "PL", "insert into PL_A  select * from PL where id in ( %1 ) and PRIZN_DK=?",
-    "delete from PL where id in (%1 ) and PRIZN_DK=?"};
-const MoveStatements fromArchiveStatements{
-    "PL_A", "insert into PL select * from PL_A where ID in ( %1 ) and PRIZN_DK=?",
-    "delete from PL_A where ID in (%1 ) and PRIZN_DK=?"};
 
 bool completed(const QString &state)
 {
     return state == DocumentState::Completed;
 }
 
-QVariantList withState(const QStringList &ids)
+// The completed documents of a table; each piece of them moves with a copy into the target
+// first and a delete from the source second.
+TableQuery completedIn(const QString &table)
 {
-    return IdChunks::values(ids) << DocumentState::Completed;
+    return {table, {{DocumentColumn::State, DocumentState::Completed}}, DocumentColumn::Id};
 }
 
 // The documents still completed now, locked against every other writer until the end.
 QStringList takeCompleted(Database &db, const QString &source, const QStringList &ids)
 {
-    const QString sql = QStringLiteral("select ID from %1 where ID in (%2) and PRIZN_DK=? order by ID")
-                        + db.dialect().lockRows();
+    TableQuery query = completedIn(source);
+    query.columns = {DocumentColumn::Id};
     QStringList taken;
-    for (const QStringList &piece : IdChunks::split(ids)) {
-        QSqlQuery q = db.run(sql.arg(source, IdChunks::marks(piece)), withState(piece));
-        while (q.next())
-            taken << q.value(0).toString();
-    }
+    for (const TableQuery &piece : query.inChunks(DocumentColumn::Id, ids))
+        taken << piece.lockRows(db);
     return taken;
 }
 
@@ -54,17 +37,19 @@ QStringList takeCompleted(Database &db, const QString &source, const QStringList
 
 int MoveDocuments(Database &db, bool toArchive, const QStringList &ids)
 {
-    const MoveStatements &statements = toArchive ? toArchiveStatements : fromArchiveStatements;
+    const QString &source = toArchive ? DocumentTable::Current : DocumentTable::Archive;
+    const QString &target = toArchive ? DocumentTable::Archive : DocumentTable::Current;
     WriteTransaction transaction(db);
-    const QStringList taken = takeCompleted(db, QLatin1String(statements.source), ids);
-    for (const QStringList &piece : IdChunks::split(taken)) {
-        const QString marks = IdChunks::marks(piece);
-        const int inserted = db.run(QLatin1String(statements.insert).arg(marks), withState(piece)).numRowsAffected();
-        const int deleted = db.run(QLatin1String(statements.remove).arg(marks), withState(piece)).numRowsAffected();
-        // The rows are locked, so this only fails if that lock does not hold.
-        if (inserted != piece.size() || deleted != piece.size())
-            throw AppError(QStringLiteral("Перенос отменён: документы изменены с другого компьютера во время переноса"));
+    const QStringList taken = takeCompleted(db, source, ids);
+    int inserted = 0;
+    int deleted = 0;
+    for (const TableQuery &piece : completedIn(source).inChunks(DocumentColumn::Id, taken)) {
+        inserted += piece.copyInto(db, target);
+        deleted += piece.remove(db);
     }
+    // The rows are locked, so this only fails if that lock does not hold; nothing is committed then.
+    if (inserted != taken.size() || deleted != taken.size())
+        throw AppError(QStringLiteral("Перенос отменён: документы изменены с другого компьютера во время переноса"));
     transaction.commit();
     return taken.size();
 }

@@ -1,12 +1,11 @@
 #include "register/ClearMarksCommand.h"
+#include "document/DocumentColumns.h"
 #include "document/DocumentState.h"
 #include "register/ListedDocuments.h"
 #include "session/Session.h"
 #include "store/Database.h"
-#include "store/IdChunks.h"
+#include "store/TableQuery.h"
 #include "store/WriteTransaction.h"
-
-#include <QSqlQuery>
 
 namespace {
 bool unlocked(const QString &state)
@@ -17,15 +16,14 @@ bool unlocked(const QString &state)
 
 int ClearMarks(Database &db, const QString &table, const QStringList &ids)
 {
-    const QString sql = QStringLiteral("update %1 set CHEKED=? where ID in (%2) and coalesce(CHEKED,'')=? "
-                                       "and coalesce(PRIZN_DK,'') not in (?,?)");
+    // Judged as stored now: still marked, and not locked.
+    TableQuery marked{table};
+    marked.tests = {{Mark::Column, ColumnTest::Test::Equal, {Mark::Set}, true},
+                    {DocumentColumn::State, ColumnTest::Test::NotIn, {DocumentState::Open, DocumentState::Reopened}, true}};
     int cleared = 0;
     WriteTransaction transaction(db);
-    for (const QStringList &piece : IdChunks::split(ids)) {
-        QVariantList values{QString(QLatin1String(""))};
-        values << IdChunks::values(piece) << Mark::Set << DocumentState::Open << DocumentState::Reopened;
-        cleared += db.run(sql.arg(table, IdChunks::marks(piece)), values).numRowsAffected();
-    }
+    for (const TableQuery &piece : marked.inChunks(DocumentColumn::Id, ids))
+        cleared += piece.update(db, {{Mark::Column, QString(QLatin1String(""))}});
     transaction.commit();
     return cleared;
 }

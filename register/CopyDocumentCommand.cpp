@@ -5,9 +5,9 @@
 #include "store/TimestampId.h"
 
 namespace {
-// Columns 0 to 46 by position, then ID, CHEKED and LOGIN.
-constexpr int idColumn = 47;
-}
+// Every column by position but the ID: a field's number is its column's place in PL.
+constexpr int idColumn = static_cast<int>(DocumentField::id);
+} // namespace
 
 void CopyDocumentCommand(Session &session, DataSet &general)
 {
@@ -27,6 +27,9 @@ void CopyDocumentCommand(Session &session, DataSet &general)
         // Typed values, not their text forms: an amount or an old date must not move.
         for (int c = 0; c < general.columnNames().size(); ++c)
             documents.setValue(c, c == idColumn ? QVariant(NewTimestampId()) : general.value(c));
+        // The copy is a new order: it has gone to no bank.
+        documents.setValue(DocumentColumn::SentAt, QStringLiteral(""));
+        documents.setValue(DocumentColumn::PaidOn, QVariant());
         documents.post();
     });
 }

@@ -5,10 +5,8 @@
 #include "register/OpenDocumentCommand.h"
 #include "session/Session.h"
 #include "store/Database.h"
-#include "store/IdChunks.h"
+#include "store/TableQuery.h"
 #include "store/WriteTransaction.h"
-
-#include <QSqlQuery>
 
 namespace {
 
@@ -17,31 +15,17 @@ bool deletable(const QString &state)
     return state == DocumentState::Saved || state == DocumentState::Completed;
 }
 
-// The row the selection moves to when the selected one goes: the next, else the one before.
-QVariant neighbourKey(DataSet &documents)
-{
-    const int row = documents.recNo();
-    const int other = row + 1 < documents.recordCount() ? row + 1 : row - 1;
-    if (other < 0)
-        return {};
-    documents.setRecNo(other);
-    const QVariant key = documents.rowKey();
-    documents.setRecNo(row);
-    return key;
-}
-
 } // namespace
 
 int DeleteDocuments(Database &db, const QString &table, const QStringList &ids)
 {
-    const QString sql = QStringLiteral("delete from %1 where ID in (%2) and PRIZN_DK in (?,?)");
+    // Judged as stored now: saved or completed, so unlocked.
+    TableQuery deletable{table};
+    deletable.tests = {{DocumentColumn::State, ColumnTest::Test::In, {DocumentState::Saved, DocumentState::Completed}}};
     int deleted = 0;
     WriteTransaction transaction(db);
-    for (const QStringList &piece : IdChunks::split(ids)) {
-        QVariantList values = IdChunks::values(piece);
-        values << DocumentState::Saved << DocumentState::Completed;
-        deleted += db.run(sql.arg(table, IdChunks::marks(piece)), values).numRowsAffected();
-    }
+    for (const TableQuery &piece : deletable.inChunks(DocumentColumn::Id, ids))
+        deleted += piece.remove(db);
     transaction.commit();
     return deleted;
 }
@@ -62,13 +46,13 @@ void DeleteDocumentsCommand(Session &session)
             return;
         }
         const QString id = documents.text(DocumentColumn::Id);
-        const QVariant next = neighbourKey(documents);
         if (DeleteDocuments(session.db(), table, {id}) == 0) {
             // Opened, moved or deleted by another computer since the list was loaded.
             session.dialogs().message(ReloadKeeping(session, id) ? lockedMessage : DocumentGoneMessage());
             return;
         }
-        ReloadRegisterAt(session, next);
+        // Only this row leaves the list: the selection goes to the next one, the view stays where it is.
+        documents.forgetRow();
         return;
     }
     const QVariant selected = documents.rowKey();

@@ -1,31 +1,16 @@
 #include "register/NewDocumentCommand.h"
 #include "document/DocumentColumns.h"
 #include "document/DocumentState.h"
+#include "document/PartyColumns.h"
+#include "document/UserSettings.h"
 #include "session/Session.h"
 #include "store/AsciiDigits.h"
 #include "store/BankLookup.h"
 #include "store/Clock.h"
 #include "store/DateText.h"
-#include "store/Schema.h"
 #include "store/TimestampId.h"
 
 namespace {
-
-struct Copied
-{
-    const char *document;
-    const char *payer;
-};
-
-// What a new document takes from the default payer.
-const QList<Copied> &payerColumns()
-{
-    static const QList<Copied> columns = {
-        {"NAME_PL1", "NAME1"}, {"NAME_PL2", "NAME2"}, {"NAME_PL3", "NAME3"}, {"NAME_PL4", "NAME4"},
-        {"SCH_DT", "SCHET"},   {"INN_PL", "INN"},     {"KPP_PL", "KPP"},     {"MFOBANK_PL", "BIK"},
-    };
-    return columns;
-}
 
 struct Numbering
 {
@@ -49,8 +34,8 @@ constexpr int numberingTries = 5;
 Numbering takeNumbering(Session &session)
 {
     DataSet &user = session.user();
-    const QString p1 = QStringLiteral("P1");
-    const int width = Schema::column(*Schema::table(DocumentTable::Current), DocumentColumn::Number)->width;
+    const QString &p1 = Setting::NextNumber;
+    const int width = documentColumn(DocumentField::number).width;
     // A setting typed but not saved yet goes to the table with the number, not lost by the reread.
     if (user.state() == DataSet::State::Edit)
         user.post();
@@ -59,7 +44,7 @@ Numbering takeNumbering(Session &session)
         if (user.isEmpty())
             throw AppError(QStringLiteral("Настройки пользователя удалены с другого компьютера. Документ не создан."));
         Numbering n;
-        n.automatic = user.logical(QStringLiteral("P0"));
+        n.automatic = user.logical(Setting::AutoNumbering);
         if (!n.automatic) {
             n.date = Clock::today();
             return n;
@@ -72,7 +57,7 @@ Numbering takeNumbering(Session &session)
                                .arg(seen)
                                .arg(width));
         n.number = number;
-        n.date = ReadDateText(user.text(QStringLiteral("P2")), Clock::today());
+        n.date = ReadDateText(user.text(Setting::NextDate), Clock::today());
         user.edit();
         // Left pending after a failure, the editor's next store of P2 would write the number along.
         if (user.changeOrDrop([&] {
@@ -98,11 +83,13 @@ bool NewDocumentCommand(Session &session, DataSet &general, DataSet &bank)
         return false;
     }
     general.first();
-    QHash<QString, QString> payer;
-    for (const Copied &c : payerColumns())
-        payer.insert(QLatin1String(c.document), general.text(QLatin1String(c.payer)));
+    // Read whole before the bank's look-up replaces the payer's row in general.
+    QHash<DocumentField, QString> payer;
+    for (const PartyColumn &c : PayerColumns())
+        if (c.directory)
+            payer.insert(c.document, general.text(QLatin1String(c.directory)));
 
-    const BankDetails payerBank = LookupBank(bank, general, payer.value(QStringLiteral("MFOBANK_PL")));
+    const BankDetails payerBank = LookupBank(bank, general, payer.value(DocumentField::payerBik));
     if (!payerBank.found) {
         session.dialogs().message(QStringLiteral("Вашего Банка не существует, измените БИК в справочнике плательщиков"));
         return false;
@@ -119,17 +106,13 @@ bool NewDocumentCommand(Session &session, DataSet &general, DataSet &bank)
     // Not shown in the editor after a failure, the new row must not be stored by a later row move.
     documents.changeOrDrop([&] {
         documents.setValue(DocumentColumn::Tax, false);
-        documents.setValue(QStringLiteral("OCHER_PL"), QStringLiteral("5"));
-        documents.setValue(QStringLiteral("VID_OP"), QStringLiteral("01"));
+        documents.setValue(columnName(DocumentField::priority), QStringLiteral("5"));
+        documents.setValue(columnName(DocumentField::operationKind), QStringLiteral("01"));
         documents.setValue(DocumentColumn::VatRate, QStringLiteral("0"));
         documents.setValue(DocumentColumn::Login, session.userPas());
         documents.setValue(DocumentColumn::Id, NewTimestampId());
-        for (auto it = payer.cbegin(); it != payer.cend(); ++it)
-            documents.setValue(it.key(), it.value());
-        documents.setValue(QStringLiteral("BANK_PL1"), payerBank.name);
-        documents.setValue(QStringLiteral("K_SBANK_DT"), payerBank.correspondent);
-        documents.setValue(QStringLiteral("NNP_PL"), payerBank.settlement);
-        documents.setValue(QStringLiteral("TNP_PL"), payerBank.settlementType);
+        for (const PartyColumn &c : PayerColumns())
+            documents.setValue(columnName(c.document), c.directory ? payer.value(c.document) : payerBank.*c.bank);
         documents.setValue(DocumentColumn::State, DocumentState::Open);
         documents.setValue(DocumentColumn::PaymentKind, QStringLiteral("1"));
         if (numbering.automatic)

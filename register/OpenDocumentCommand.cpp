@@ -1,4 +1,5 @@
 #include "register/OpenDocumentCommand.h"
+#include "document/BankStatus.h"
 #include "document/DocumentColumns.h"
 #include "document/DocumentState.h"
 #include "session/Session.h"
@@ -53,5 +54,8 @@ bool OpenDocumentCommand(Session &session)
         return false;
     }
     documents.edit();
+    // The bank holds the copy it was sent; a change makes it a new one to send.
+    if (!documents.isNull(DocumentColumn::SentAt))
+        session.dialogs().message(BankStatus::sentWarning(documents.text(DocumentColumn::SentAt)));
     return true;
 }

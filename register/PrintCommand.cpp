@@ -1,6 +1,8 @@
 #include "register/PrintCommand.h"
 
 #include "document/DocumentColumns.h"
+#include "document/UnpayableOrder.h"
+#include "document/UserSettings.h"
 #include "print/PrintForm.h"
 #include "register/OpenDocumentCommand.h"
 #include "register/ShownDocuments.h"
@@ -23,7 +25,7 @@ PrintForm &formOf(Session &session)
 bool askCopies(Session &session)
 {
     const std::optional<QString> answer = session.dialogs().askPlainText(
-        QStringLiteral("Печать"), QStringLiteral("Количество экземпляров"), session.setting(QStringLiteral("P4")));
+        QStringLiteral("Печать"), QStringLiteral("Количество экземпляров"), session.setting(Setting::Copies));
     if (!answer)
         return false;
     const std::optional<int> copies = ReadCopies(*answer);
@@ -47,6 +49,16 @@ void openCompleted(Session &session, DataSet &source, DocumentChoice::Kind kind)
     source.close();
     source.setSql(CompletedDocumentsSql(ShownDocuments(session, kind)));
     source.open();
+}
+
+// The source's orders that can be paid; the others are named in one message first.
+QVector<PaymentOrder> payableOf(Session &session, DataSet &source)
+{
+    QStringList refused;
+    const QVector<PaymentOrder> payable = PayableOrders(PaymentOrder::allRows(source), &refused);
+    if (!refused.isEmpty())
+        session.dialogs().message(QStringLiteral("Не печатаются:\n") + refused.join(QLatin1Char('\n')));
+    return payable;
 }
 
 // The pointer is hidden in the register; the view shows it while its preview is open.
@@ -96,22 +108,23 @@ void PrintCommand(Session &session, DataSet &source)
             session.dialogs().message(DocumentGoneMessage());
             return;
         }
-        form.preview(PaymentOrder::allRows(source));
+        if (const QVector<PaymentOrder> pages = payableOf(session, source); !pages.isEmpty())
+            form.preview(pages);
         return;
     }
     case Dialogs::Scope::Marked:
         if (!askCopies(session))
             return;
         openCompleted(session, source, DocumentChoice::Kind::Marked);
-        if (!source.isEmpty())
-            form.preview(PaymentOrder::allRows(source));
+        if (const QVector<PaymentOrder> pages = payableOf(session, source); !pages.isEmpty())
+            form.preview(pages);
         return;
     case Dialogs::Scope::All:
         if (!askCopies(session))
             return;
         openCompleted(session, source, DocumentChoice::Kind::All);
-        if (!source.isEmpty())
-            form.print(PaymentOrder::allRows(source));
+        if (const QVector<PaymentOrder> pages = payableOf(session, source); !pages.isEmpty())
+            form.print(pages);
         return;
     case Dialogs::Scope::Cancel:
         return;
@@ -139,7 +152,9 @@ void ViewCommand(Session &session, DataSet &source)
         session.dialogs().message(DocumentGoneMessage());
         return;
     }
-    const QVector<PaymentOrder> pages = PaymentOrder::allRows(source);
+    const QVector<PaymentOrder> pages = payableOf(session, source);
+    if (pages.isEmpty())
+        return;
     PointerShown pointer;
     form.preview(pages);
 }

@@ -1,4 +1,5 @@
 #include "register/RegisterModel.h"
+#include "document/BankStatus.h"
 #include "document/DocumentColumns.h"
 #include "session/Session.h"
 #include "store/DataSet.h"
@@ -10,15 +11,18 @@ const QList<RegisterColumn> &registerColumns()
         {"DATE", "Дата", 79},      {"NOM", "Номер", 59},        {"NAME_PL1", "Плательщик", 127},
         {"nal", "Налог", 60},      {"NAME_POL1", "Получатель", 219}, {"vid", "Вид платежа", 67},
         {"S", "Сумма", 103},       {"CHEKED", "V", 21},         {"LOGIN", "L", 15},
+        // Added at the right end: where the order stands with the bank.
+        {"bank", "Б", 21},
     };
     return columns;
 }
 
 QStringList registerHeldColumns()
 {
-    // NALOG and VID_PLAT stand behind the looked-up "nal" and "vid"; ID and the state are judged.
+    // NALOG and VID_PLAT stand behind the looked-up "nal" and "vid", SENT_AT and PAID_ON behind
+    // "bank"; ID and the state are judged.
     QStringList columns{DocumentColumn::Id, DocumentColumn::State, DocumentColumn::Tax,
-                        DocumentColumn::PaymentKind};
+                        DocumentColumn::PaymentKind, DocumentColumn::SentAt, DocumentColumn::PaidOn};
     for (const RegisterColumn &c : registerColumns())
         if (Schema::column(*Schema::table(DocumentTable::Current), QLatin1String(c.field)))
             columns << QLatin1String(c.field);
@@ -39,6 +43,8 @@ void RegisterModel::resolveColumns()
     m_login = m_rows.columnIndex(DocumentColumn::Login);
     m_nalog = m_rows.columnIndex(DocumentColumn::Tax);
     m_vidPlat = m_rows.columnIndex(DocumentColumn::PaymentKind);
+    m_sentAt = m_rows.columnIndex(DocumentColumn::SentAt);
+    m_paidOn = m_rows.columnIndex(DocumentColumn::PaidOn);
 }
 
 int RegisterModel::rowCount(const QModelIndex &parent) const
@@ -58,6 +64,9 @@ QString RegisterModel::cellText(int row, int column) const
         return m_nalog < 0 ? QString() : m_session.taxName(m_rows.valueAt(row, m_nalog));
     if (field == "vid")
         return m_vidPlat < 0 ? QString() : m_session.paymentKindName(m_rows.rawAt(row, m_vidPlat));
+    if (field == "bank")
+        return m_sentAt < 0 || m_paidOn < 0 ? QString()
+                                            : BankStatus::mark(m_rows.rawAt(row, m_sentAt), m_rows.valueAt(row, m_paidOn).toDate());
     const int c = m_fields.at(column);
     if (c < 0)
         return {};

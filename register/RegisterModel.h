@@ -9,7 +9,7 @@ class Session;
 
 struct RegisterColumn
 {
-    const char *field;   // column of q1, or "nal"/"vid" for a looked-up name
+    const char *field;   // column of q1, "nal"/"vid" for a looked-up name, "bank" for the order's standing
     const char *caption;
     int width;           // pixels
 };
@@ -47,4 +47,6 @@ private:
     int m_login = -1;
     int m_nalog = -1;
     int m_vidPlat = -1;
+    int m_sentAt = -1;
+    int m_paidOn = -1;
 };

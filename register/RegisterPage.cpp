@@ -1,4 +1,5 @@
 #include "register/RegisterPage.h"
+#include "document/BankStatus.h"
 #include "document/DocumentColumns.h"
 #include "register/ArchiveMoveCommand.h"
 #include "register/ClearMarksCommand.h"
@@ -19,6 +20,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -102,10 +104,20 @@ RegisterPage::RegisterPage(Session &session, QWidget *parent)
     m_legend->setFont(legendFont);
     m_legend->setStyleSheet(QStringLiteral("QPlainTextEdit { background: rgb(0, 128, 128); }"));
 
+    m_bankLine = new QLabel(this);
+    m_bankLine->setObjectName(QStringLiteral("bank_status"));
+    m_bankLine->setFont(legendFont);
+    m_bankLine->setFocusPolicy(Qt::NoFocus);
+    m_bankLine->setContentsMargins(4, 1, 4, 1);
+    m_bankLine->setFixedHeight(QFontMetrics(legendFont).height() + 4);
+    m_bankLine->setAutoFillBackground(true);
+    m_bankLine->setStyleSheet(QStringLiteral("QLabel { background: rgb(0, 128, 128); }"));
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_grid, 1);
+    layout->addWidget(m_bankLine);
     layout->addWidget(m_legend);
 
     m_search = new SearchBox(this);
@@ -114,17 +126,43 @@ RegisterPage::RegisterPage(Session &session, QWidget *parent)
     connect(m_search, &SearchBox::removeFilter, this, [this] { removeFilter(); });
     connect(m_search, &SearchBox::typed, this, [this] { m_session.run([this] { searchTyped(); }); });
 
-    connect(m_model, &QAbstractItemModel::modelReset, this, &RegisterPage::selectCurrentRow);
+    connect(m_model, &DataSetModel::rowsSettled, this, &RegisterPage::selectCurrentRow);
+    connect(m_model, &DataSetModel::rowsSettled, this, &RegisterPage::showBankStatus);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &RegisterPage::showBankStatus);
     // A command that finds its document again shows it selected before it says anything.
     connect(&session.documents(), &DataSet::currentMoved, this, &RegisterPage::selectCurrentRow);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
+                // A row coming or going moves the grid's cursor by itself; the list's is shown after.
+                if (m_model->isChangingRows())
+                    return;
                 // A move posts a pending edit, which may fail; nothing may escape the slot.
                 m_session.run([&] {
                     if (current.isValid() && current.row() != m_session.documents().recNo())
                         m_session.documents().setRecNo(current.row());
                 });
+                showBankStatus();
             });
+    showBankStatus();
+}
+
+void RegisterPage::showBankStatus()
+{
+    const DataSet &q1 = m_session.documents();
+    const bool shown = q1.isOpen() && !q1.isEmpty() && q1.recNo() >= 0 && q1.hasColumn(DocumentColumn::SentAt)
+                       && q1.hasColumn(DocumentColumn::PaidOn);
+    m_bankLine->setText(shown ? BankStatus::line(q1.text(DocumentColumn::SentAt), q1.value(DocumentColumn::PaidOn).toDate())
+                              : QString());
+}
+
+void RegisterPage::showSentNotPaid()
+{
+    DataSet &q1 = m_session.documents();
+    m_search->hide();
+    q1.setFiltered(false);
+    q1.setFilter(BankStatus::sentNotPaid());
+    q1.setFiltered(true);
+    enter();
 }
 
 void RegisterPage::enter()

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class Session;
+class QLabel;
 class QPlainTextEdit;
 class QTableView;
 class RegisterDelegate;
@@ -33,6 +34,10 @@ public:
     DataSet &generalQuery() { return m_general; }
 
     static const QStringList &legendLines();
+    // Where the selected order stands with the bank, on its own line above the legend.
+    QLabel *bankLine() const { return m_bankLine; }
+    // Filters the list to the orders sent to the bank and not paid yet; F9 shows every order again.
+    void showSentNotPaid();
 
 signals:
     // The document is q1's current row in editing or insert mode.
@@ -54,6 +59,7 @@ private:
     void searchTyped();
     void selectCurrentRow();
     void applyBackground();
+    void showBankStatus();
 
     Session &m_session;
     DataSet m_general; // q
@@ -62,5 +68,6 @@ private:
     RegisterModel *m_model;
     RegisterDelegate *m_delegate;
     QPlainTextEdit *m_legend;
+    QLabel *m_bankLine;
     SearchBox *m_search;
 };

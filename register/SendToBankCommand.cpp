@@ -1,7 +1,9 @@
 #include "register/SendToBankCommand.h"
 
-#include "bank/ClientBankExchange.h"
+#include "bank/BankSending.h"
 #include "document/DocumentColumns.h"
+#include "document/OrderFacts.h"
+#include "register/ListedDocuments.h"
 #include "register/ShownDocuments.h"
 #include "session/Session.h"
 #include "store/AppError.h"
@@ -51,6 +53,24 @@ QString problemLines(const QStringList &problems)
     return lines.join(QLatin1Char('\n'));
 }
 
+// Where some of the chosen orders went to the bank before, whether they go again; false when
+// nothing is left to send.
+bool askResend(Session &session, BankSending &sending)
+{
+    Dialogs &dialogs = session.dialogs();
+    const auto [chosen, sentBefore] = CountChosen(session.db(), sending.choice);
+    if (sentBefore == 0)
+        return true;
+    sending.resend = dialogs.askYesNo(Caption, QStringLiteral("Из выбранных документов уже отправлены в банк: %1 из %2.\n"
+                                                              "Отправить их ещё раз?")
+                                                   .arg(sentBefore)
+                                                   .arg(chosen));
+    if (sending.resend || sentBefore < chosen)
+        return true;
+    dialogs.message(QStringLiteral("Все выбранные документы уже отправлены в банк; файл не записан"));
+    return false;
+}
+
 } // namespace
 
 void SendToBankCommand(Session &session)
@@ -59,15 +79,19 @@ void SendToBankCommand(Session &session)
     const std::optional<DocumentChoice> choice = chooseDocuments(session);
     if (!choice)
         return;
+    BankSending sending;
+    sending.choice = *choice;
+    if (!askResend(session, sending))
+        return;
     DataSet documents(session.db());
-    documents.setSql(ExchangeDocumentsSql(*choice));
+    documents.setSql(OrdersToSendSql(sending));
     documents.open();
     if (documents.isEmpty()) {
         dialogs.message(QStringLiteral("Нет выполненных документов для выгрузки"));
         return;
     }
 
-    const ClientBankExport result = WriteClientBankExchange(documents);
+    const ClientBankExport result = WriteClientBankExchange(documents, OrderFacts::load(session.db(), documents));
     const QStringList problems = result.checkFailures + result.unwritable;
     if (result.written == 0) {
         dialogs.message(problemLines(problems) + QStringLiteral("\n\nНи один документ не записывается; файл не записан"));
@@ -86,9 +110,13 @@ void SendToBankCommand(Session &session)
     if (name.isEmpty())
         throw AppError(QStringLiteral("Не задано имя файла; файл не записан"));
     const QString target = CheckOutputPath(name, folder, session.db().link());
-    SaveExchangeFile(target, name, result.bytes);
-    QString done = QStringLiteral("Выгружено документов: %1 в %2").arg(result.written).arg(target);
-    if (!result.unwritable.isEmpty())
-        done += QStringLiteral("\nНе записано документов: %1").arg(result.unwritable.size());
-    dialogs.message(done);
+    const BankSent sent = SendToBank(session.db(), sending, target, name);
+    // The list shows the orders as they now stand, the selected one still selected.
+    ReloadRegisterAt(session, session.documents().isEmpty() ? QVariant() : session.documents().rowKey());
+    if (sent.file.written == 0) {
+        dialogs.message(QStringLiteral("Выбранные документы тем временем отправлены в банк с другого компьютера; файл не записан"));
+        return;
+    }
+    dialogs.message(QStringLiteral("Выгружено документов: %1 в %2\n").arg(sent.file.written).arg(target)
+                    + SentSummary(sent).join(QLatin1Char('\n')));
 }

@@ -1,6 +1,7 @@
 #include "session/Session.h"
 #include "document/DocumentColumns.h"
 #include "document/RegisterQuery.h"
+#include "document/UserSettings.h"
 #include "store/Installer.h"
 
 Session::Session(Database &db, Dialogs &dialogs) : m_db(db), m_dialogs(dialogs), m_documents(db), m_user(db)
@@ -34,8 +35,7 @@ bool Session::isAdministrator() const
 
 std::optional<QString> Session::documentOwner() const
 {
-    // P6 "0" lets the user see every user's documents.
-    if (setting(QStringLiteral("P6")) == QLatin1String("0"))
+    if (setting(Setting::Access) == QLatin1String("0"))
         return std::nullopt;
     return userPas();
 }

@@ -1,6 +1,7 @@
 #include "setup/DemoData.h"
 #include "document/DocumentColumns.h"
 #include "money/AmountInWords.h"
+#include "money/MoneyText.h"
 #include "store/AppError.h"
 #include "store/Database.h"
 #include "store/Schema.h"
@@ -39,7 +40,7 @@ const char *bankNames[][3] = {
     {"044525593", "АО \"АЛЬФА-БАНК\"", "30101810200000000593"},
     {"044525823", "\"ГАЗПРОМБАНК\" (АКЦИОНЕРНОЕ ОБЩЕСТВО)", "30101810200000000823"},
     {"044030653", "СЕВЕРО-ЗАПАДНЫЙ БАНК ПАО СБЕРБАНК", "30101810500000000653"},
-    {"017003983", "ОТДЕЛЕНИЕ ТУЛА БАНКА РОССИИ//УФК по Тульской области г Тула", "40102810445370000059"},
+    {"017003983", "ОКЦ № 7 ГУ Банка России по ЦФО//УФК по Тульской области, г Тула", "40102810445370000059"},
 };
 
 QString bankField(const char *bik, int field)
@@ -124,7 +125,8 @@ void add(Database &db, const Options &options)
         const qint64 span = qMax<qint64>(1, from.daysTo(options.until));
         QHash<QDate, int> perDay;
         const SqlDialect &dialect = db.dialect();
-        const char *states[] = {"3", "3", "3", "1", "0", "2"};
+        // Nobody has a demo document open, and none is marked: a first Enter opens, a first F4 prints.
+        const char *states[] = {"3", "3", "3", "1"};
 
         for (int i = 0; i < options.documents; ++i) {
             const QDate date = from.addDays(random.bounded(span + 1));
@@ -134,10 +136,11 @@ void add(Database &db, const Options &options)
             const bool archived = options.archiveEvery > 0 && i % options.archiveEvery == 0;
             const QString state = archived ? u("3") : u(states[random.bounded(int(std::size(states)))]);
             const QString login = random.bounded(2) == 0 ? u("1") : u("2");
-            const int nds = tax ? 0 : (random.bounded(3) == 0 ? 0 : 20);
+            // The general rate is 22% from 1 January 2026, 20% before.
+            const int rate = date.year() >= 2026 ? 22 : 20;
+            const int nds = tax ? 0 : (random.bounded(3) == 0 ? 0 : rate);
             const QString ndsLine = nds == 0 ? u("без НДС.")
-                                             : u("НДС 20% ") + QString::number(amount * 20 / 120, 'f', 2)
-                                                                   .replace(QLatin1Char('.'), QLatin1Char('-')) + u(".");
+                                             : u("НДС %1% ").arg(nds) + MoneyText(amount * nds / (100 + nds)) + u(".");
             const int n = perDay[date]++;
             const QString id = TimestampIdOf(QDateTime(date, QTime(8, 0)).addMSecs(qint64(n) * 1000 + random.bounded(1000)));
 
@@ -159,8 +162,10 @@ void add(Database &db, const Options &options)
                 tax ? u("0") : QString(""), QString(""),
                 state, u("1"), AmountInWords(qRound64(amount * 10000)), u("01"),
                 dialect.toDb(ColumnKind::Logical, tax), id,
-                random.bounded(7) == 0 ? u("V") : QString(""), login,
+                QString(""), login,
                 tax ? u("0") : QString(""),
+                // Neither sent to the bank nor paid by a statement.
+                QString(""), QVariant(),
             };
             QSqlQuery &q = archived ? archive : current;
             for (int c = 0; c < row.size(); ++c)

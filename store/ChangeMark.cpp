@@ -3,7 +3,6 @@
 #include "store/AppError.h"
 #include "store/Database.h"
 #include "store/ResultReader.h"
-#include "store/WriteTransaction.h"
 
 #include <QRandomGenerator>
 #include <QSqlQuery>
@@ -158,10 +157,36 @@ bool postgresTooOld(Database &db)
     return !q.next() || q.value(0).toInt() < 130000;
 }
 
-void installObjects(Database &db)
+void dropTriggers(Database &db, const QString &table)
 {
     const bool sqlite = db.engine() == Engine::SQLite;
-    WriteTransaction transaction(db);
+    for (const QString &name : triggerNames(db, table))
+        db.execute(sqlite ? QStringLiteral("drop trigger if exists %1").arg(name)
+                          : QStringLiteral("drop trigger if exists %1 on %2").arg(name, table));
+}
+
+void makeTriggers(Database &db, const QString &table)
+{
+    if (db.engine() == Engine::SQLite)
+        createSqliteTriggers(db, table);
+    else
+        createPostgresTriggers(db, table);
+}
+
+// Rows may have changed while nothing noted them: every list kept of the table is read again.
+void noteChangedWhole(Database &db, const QString &table)
+{
+    if (db.engine() == Engine::SQLite)
+        db.run(QStringLiteral("insert into CHANGES (TNAME, ID, SALT) values (?, null, random())"), {table});
+    else
+        db.run(QStringLiteral("insert into CHANGES (TNAME, IDS, XID, SALT) "
+                              "values (?, null, pg_current_xact_id()::text::bigint, 0)"),
+               {table});
+}
+
+void createObjects(Database &db)
+{
+    const bool sqlite = db.engine() == Engine::SQLite;
     if (!sqlite)
         db.execute(QStringLiteral("select pg_advisory_xact_lock(%1)").arg(clearingLock));
     if (sqlite)
@@ -174,22 +199,27 @@ void installObjects(Database &db)
         const QStringList names = triggerNames(db, table);
         if (triggersInPlace(db, table) == names.size())
             continue;
-        for (const QString &name : names)
-            db.execute(sqlite ? QStringLiteral("drop trigger if exists %1").arg(name)
-                              : QStringLiteral("drop trigger if exists %1 on %2").arg(name, table));
-        if (sqlite)
-            createSqliteTriggers(db, table);
-        else
-            createPostgresTriggers(db, table);
-        // Rows may have changed while nothing noted them: every list kept of the table is read again.
-        if (sqlite)
-            db.run(QStringLiteral("insert into CHANGES (TNAME, ID, SALT) values (?, null, random())"), {table});
-        else
-            db.run(QStringLiteral("insert into CHANGES (TNAME, IDS, XID, SALT) "
-                                  "values (?, null, pg_current_xact_id()::text::bigint, 0)"),
-                   {table});
+        dropTriggers(db, table);
+        makeTriggers(db, table);
+        noteChangedWhole(db, table);
     }
-    transaction.commit();
+}
+
+bool postgresTriggerExists(Database &db, const QString &table, const QString &name)
+{
+    QSqlQuery q = db.run(QStringLiteral("select count(*) from pg_trigger where tgrelid=to_regclass(?) and tgname=?"),
+                         {table, name});
+    return q.next() && q.value(0).toInt() > 0;
+}
+
+bool keepsLog(Database &db)
+{
+    QSqlQuery q = db.run(db.engine() == Engine::SQLite
+                             ? QStringLiteral("select count(*) from sqlite_master where type='table' "
+                                              "and lower(name) in ('changes','db_id')")
+                             : QStringLiteral("select (to_regclass('changes') is not null)::int "
+                                              "+ (to_regclass('db_id') is not null)::int"));
+    return q.next() && q.value(0).toInt() == 2;
 }
 
 qint64 number(const QVariant &value)
@@ -209,12 +239,53 @@ void install(Database &db)
 {
     if (db.engine() == Engine::PostgreSQL && postgresTooOld(db))
         return;
+    // A savepoint, so that a log that cannot be made leaves the rest of the caller's work standing.
+    db.execute(QStringLiteral("savepoint CHANGES_LOG"));
     try {
-        installObjects(db);
+        createObjects(db);
+        db.execute(QStringLiteral("release savepoint CHANGES_LOG"));
     } catch (const AppError &error) {
+        db.execute(QStringLiteral("rollback to savepoint CHANGES_LOG"));
+        db.execute(QStringLiteral("release savepoint CHANGES_LOG"));
         // Without the log every list is read whole, as before; the database works on.
         qWarning("Журнал изменений не создан, списки документов будут читаться целиком: %s", qPrintable(error.message()));
     }
+}
+
+void pause(Database &db)
+{
+    if (!keepsLog(db))
+        return;
+    for (const QString &table : noted()) {
+        if (db.engine() == Engine::SQLite) {
+            dropTriggers(db, table);
+            continue;
+        }
+        // A switch leaves the table readable by the others meanwhile; a drop would not.
+        for (const QString &name : triggerNames(db, table))
+            if (postgresTriggerExists(db, table, name))
+                db.execute(QStringLiteral("alter table %1 disable trigger %2").arg(table, name));
+    }
+}
+
+void renew(Database &db)
+{
+    if (!keepsLog(db))
+        return;
+    const bool sqlite = db.engine() == Engine::SQLite;
+    for (const QString &table : noted()) {
+        const QStringList names = triggerNames(db, table);
+        if (!sqlite)
+            for (const QString &name : names)
+                if (postgresTriggerExists(db, table, name))
+                    db.execute(QStringLiteral("alter table %1 enable trigger %2").arg(table, name));
+        if (triggersInPlace(db, table) != names.size()) {
+            dropTriggers(db, table);
+            makeTriggers(db, table);
+        }
+        noteChangedWhole(db, table);
+    }
+    db.run(QStringLiteral("update DB_ID set ID=?"), {newIdentity()});
 }
 
 std::optional<State> read(Database &db, const QString &table)

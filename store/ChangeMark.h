@@ -19,9 +19,17 @@ namespace ChangeMark {
 // The tables whose changes are noted.
 const QStringList &noted();
 
-// Makes the log, the identity and the triggers where they are missing; a table whose triggers
-// had to be made is noted as changed whole, since its rows may have changed unnoted before.
+// Makes the log, the identity and the triggers where they are missing, inside the caller's
+// transaction; a table whose triggers had to be made is noted as changed whole, since its rows
+// may have changed unnoted before. Where the log cannot be made, the rest goes on without it.
 void install(Database &db);
+
+// Every row of the noted tables is about to be replaced (a restore): the triggers stop noting
+// row by row until renew(), in the caller's transaction.
+void pause(Database &db);
+// After pause(): the triggers note again, the tables count as changed whole, and the database
+// takes a new identity, so that no list kept from before the replacement is taken as current.
+void renew(Database &db);
 
 // Where the log stood for a read.
 struct Mark

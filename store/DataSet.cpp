@@ -29,6 +29,26 @@ private:
     DataSet &m_rows;
 };
 
+// Views hear of one row coming or going before and after, the second also when it throws.
+class RowNotice
+{
+public:
+    using Signal = void (DataSet::*)(int);
+
+    RowNotice(DataSet &rows, Signal before, Signal after, int row) : m_rows(rows), m_after(after), m_row(row)
+    {
+        (m_rows.*before)(m_row);
+    }
+    ~RowNotice() { (m_rows.*m_after)(m_row); }
+    RowNotice(const RowNotice &) = delete;
+    RowNotice &operator=(const RowNotice &) = delete;
+
+private:
+    DataSet &m_rows;
+    Signal m_after;
+    int m_row;
+};
+
 } // namespace
 
 void DataSet::close()
@@ -414,6 +434,21 @@ QList<std::pair<int, QVariant>> DataSet::assignedColumns() const
     return assigned;
 }
 
+QStringList DataSet::changedColumns() const
+{
+    QStringList changed;
+    if (m_state != State::Edit && m_state != State::Insert)
+        return changed;
+    for (int c = 0; c < m_rows.names().size(); ++c) {
+        if (!m_changed.testBit(c))
+            continue;
+        if (m_state == State::Insert
+            || CellForm::raw(m_rows.kind(c), m_buffer.at(c)) != QString::fromUtf8(raw(m_editRow, c)))
+            changed << m_rows.names().at(c);
+    }
+    return changed;
+}
+
 void DataSet::post()
 {
     if (m_state != State::Edit && m_state != State::Insert)
@@ -459,7 +494,13 @@ void DataSet::post()
     if (m_rows.table()->hiddenRowKey)
         m_buffer[m_rows.keyColumn()] = newKey.toLongLong();
     const int at = qBound(0, m_insertAt, m_rows.storedCount());
-    RowsReplaced notice(*this);
+    // In a filtered list the row may not show: the views read the list again.
+    std::optional<RowsReplaced> replaced;
+    std::optional<RowNotice> coming;
+    if (m_rows.isFiltered())
+        replaced.emplace(*this);
+    else
+        coming.emplace(*this, &DataSet::aboutToInsertRow, &DataSet::rowInserted, at);
     m_rows.insert(at, m_buffer);
     m_state = State::Browse;
     m_buffer.clear();
@@ -573,7 +614,13 @@ void DataSet::postAsNew()
         throw AppError(QStringLiteral("Запись не в режиме правки"));
     // The row read no longer exists: it leaves the list, and what was typed comes back as a new one.
     const int at = m_editRow;
-    m_rows.remove(at);
+    if (const int visible = m_rows.visibleRow(at); visible >= 0) {
+        RowNotice going(*this, &DataSet::aboutToRemoveRow, &DataSet::rowRemoved, visible);
+        m_rows.remove(at);
+        m_current = qMin(m_current, recordCount() - 1);
+    } else {
+        m_rows.remove(at);
+    }
     m_editRow = -1;
     m_editWhole.clear();
     m_changed.fill(true);
@@ -602,8 +649,21 @@ void DataSet::remove()
     requireRowKey();
     const int stored = m_rows.storedRow(m_current);
     RowWriter(m_db, *m_rows.table()).remove(m_db.dialect().toDb(m_rows.kind(m_rows.keyColumn()), keyValue(stored)));
-    RowsReplaced notice(*this);
-    m_rows.remove(stored);
+    dropCurrentRow();
+}
+
+void DataSet::forgetRow()
+{
+    cancel();
+    requireCurrent();
+    dropCurrentRow();
+}
+
+void DataSet::dropCurrentRow()
+{
+    // The cursor stays at its place, on the next row, or on the one before at the end.
+    RowNotice going(*this, &DataSet::aboutToRemoveRow, &DataSet::rowRemoved, m_current);
+    m_rows.remove(m_rows.storedRow(m_current));
     if (m_current >= recordCount())
         m_current = recordCount() - 1;
     m_eof = m_current < 0;

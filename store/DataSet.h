@@ -104,6 +104,9 @@ public:
     // since on another computer throws RowChangedError, the snapshot row is read again and
     // the edit buffer kept; a row deleted meanwhile throws RowDeletedError.
     void post();
+    // The columns assigned since edit() that now hold another value than the row as read;
+    // every assigned column of a row being inserted.
+    QStringList changedColumns() const;
     // Compare-and-set: writes the edit only if the stored column still holds
     // expectedRaw ("" for empty or null). False when another computer changed it
     // first; the edit is then dropped and the snapshot left as it was.
@@ -112,6 +115,8 @@ public:
     void postAsNew();
     void cancel();
     void remove();
+    // The current row leaves the list without a write: a statement of the program's own deleted it.
+    void forgetRow();
     // Reads the current row (the edited one while editing) again from its table, for a row
     // that this program changed by a direct statement; assigned edit values stay. False when gone.
     bool refreshRow();
@@ -133,10 +138,15 @@ public:
     static QString textOf(ColumnKind kind, const QVariant &value);
 
 signals:
-    // The rows are about to be replaced, and were replaced: open, close, filter, insert,
-    // delete. The two come in pairs, also when the change fails half-way.
+    // The rows are about to be replaced, and were replaced: open, close, filter, an insert into a
+    // filtered list. The two come in pairs, also when the change fails half-way.
     void aboutToReset();
     void reset();
+    // One row is about to come or go at this visible place, and came or went; in pairs likewise.
+    void aboutToInsertRow(int row);
+    void rowInserted(int row);
+    void aboutToRemoveRow(int row);
+    void rowRemoved(int row);
     void rowChanged(int row);
     // The cursor was put on a row: set, located or found; a walk with first and next says nothing.
     void currentMoved(int row);
@@ -157,6 +167,7 @@ private:
     [[noreturn]] void refuseChangedRow();
     void finishEdit();
     void keepRow(int storedRow);
+    void dropCurrentRow();
 
     Database &m_db;
     QString m_sql;

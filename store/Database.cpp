@@ -34,11 +34,12 @@ QString Database::errorText(const QSqlError &error)
     return text;
 }
 
-void Database::open(const DataLink &link, const QString &workingDir)
+void Database::open(const DataLink &link, const QString &workingDir, Access access)
 {
     close();
     m_link = link;
     m_workingDir = workingDir;
+    m_access = access;
     m_suspect = false;
     m_dialect = SqlDialect(link.engine);
     QSqlDatabase db = QSqlDatabase::addDatabase(m_dialect.driverName(), m_name);
@@ -52,7 +53,8 @@ void Database::open(const DataLink &link, const QString &workingDir)
         if (!QFileInfo(path).isFile())
             throw AppError(QStringLiteral("%1 не является файлом базы данных: это папка или устройство").arg(path));
         db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(SqliteBusyTimeoutMs)
+                             + (access == Access::ReadOnly ? QStringLiteral(";QSQLITE_OPEN_READONLY") : QString()));
     } else {
         const DataLink::Server server = link.server();
         if (server.port)
@@ -132,7 +134,7 @@ void Database::reopenIfBroken()
         }
     }
     // Throws the server's reason while it is still away; the next statement tries again.
-    open(m_link, m_workingDir);
+    open(m_link, m_workingDir, m_access);
 }
 
 QSqlQuery Database::query() const

@@ -10,14 +10,18 @@
 class Database
 {
 public:
+    // How long a SQLite statement waits for another computer's write lock.
+    static constexpr int SqliteBusyTimeoutMs = 5000;
+
     Database();
     ~Database();
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
+    enum class Access { ReadWrite, ReadOnly };
     // Opens the database that the link names; a relative SQLite file is taken
     // from workingDir. Throws AppError with the driver's text on failure.
-    void open(const DataLink &link, const QString &workingDir);
+    void open(const DataLink &link, const QString &workingDir, Access access = Access::ReadWrite);
     void close();
     bool isOpen() const;
 
@@ -52,6 +56,7 @@ private:
     QString m_name;
     DataLink m_link;
     QString m_workingDir;
+    Access m_access = Access::ReadWrite;
     bool m_suspect = false;
     SqlDialect m_dialect{Engine::SQLite};
 };

@@ -9,16 +9,6 @@
 
 namespace ExistingTables {
 
-namespace {
-
-struct Column
-{
-    QString name;
-    QString type;    // as declared; SQLite may have none
-    bool key = false; // gives each row its own value by itself
-};
-
-// "table", another kind of object ("view", ...), or empty when the name is free.
 QString kindOf(Database &db, const QString &name)
 {
     QSqlQuery q = db.engine() == Engine::SQLite
@@ -50,6 +40,21 @@ QList<Column> columnsOf(Database &db, const QString &table)
         columns.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toBool()});
     return columns;
 }
+
+bool isTable(Database &db, const QString &name)
+{
+    return kindOf(db, name) == QLatin1String("table");
+}
+
+bool hasColumn(const QList<Column> &columns, const QString &name)
+{
+    for (const Column &c : columns)
+        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+namespace {
 
 // SQLite's rules for the affinity of a declared type.
 enum class Affinity { Integer, Text, Blob, Real, Numeric };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/SchemaUpgrade.h"
+
 #include <QString>
 
 class Database;
@@ -12,10 +14,20 @@ namespace Installer {
 // The folder with the installation data: code lists, bank sample, the
 // administrator's row.
 QString dataDir();
-// Creates the ten tables and their indexes where they are missing.
-void createSchema(Database &db);
-// Loads each code list and the administrator row into its table when that table is empty.
+// Brings the database to the program's version, on an empty one too, then makes again
+// whatever the tables lack: a table, a column, an index.
+SchemaUpgrade::Outcome createSchema(Database &db);
+// Loads each code list and the administrator row into its table when that table is empty,
+// then the rows below.
 void loadInstallationData(Database &db, const QString &dataDir);
+// Loads the table from its file in the installation data when the table is empty.
+void loadIntoEmptyTable(Database &db, const QString &dataDir, const char *table);
+// The treasury's requisites that changed since a database was made, where it still holds the old ones.
+void renewTreasuryRequisites(Database &db);
+// Rows every installation carries, added where the table lacks them.
+void addKeptRows(Database &db, const QString &dataDir);
+// Codes the lists offer no more.
+void dropRetiredCodes(Database &db);
 // Writes a SQLite sql.udl into the folder unless one is there, readable by its owner
 // alone; true when written.
 bool writeDefaultDataLink(const QString &folder);

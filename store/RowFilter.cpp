@@ -17,6 +17,11 @@ void RowFilter::prepare(ColumnKind kind)
 
 bool RowFilter::passes(QByteArrayView raw) const
 {
+    return holds(raw) != m_differs;
+}
+
+bool RowFilter::holds(QByteArrayView raw) const
+{
     if (!m_valid)
         return false;
     if (m_kind == ColumnKind::Number || m_kind == ColumnKind::Integer) {

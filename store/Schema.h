@@ -24,7 +24,7 @@ struct TableDef
 
 namespace Schema {
 
-// The ten tables, in the order they are created.
+// The tables, in the order they are created.
 const QList<TableDef> &tables();
 const TableDef *table(const QString &name);
 const ColumnDef *column(const TableDef &table, const QString &name);

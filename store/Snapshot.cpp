@@ -8,6 +8,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -58,7 +60,8 @@ void Snapshot::open(Database &db, const TableQuery &query, const QStringList &he
     const SqlStatement statement = query.statement();
     const TableDef *table = Schema::table(query.table);
     const ColumnDef *orderDef = table && !query.orderBy.isEmpty() ? Schema::column(*table, query.orderBy) : nullptr;
-    if (held.isEmpty() || !table || !table->rowKey || table->hiddenRowKey || (!query.orderBy.isEmpty() && !orderDef)) {
+    if (held.isEmpty() || !query.isPlain() || !table || !table->rowKey || table->hiddenRowKey
+        || (!query.orderBy.isEmpty() && !orderDef)) {
         m_table = table;
         load(db, statement.sql, statement.values);
         return;
@@ -354,4 +357,13 @@ void Snapshot::rebuildView()
         return;
     m_filter.prepare(m_kinds.at(column));
     m_view = storedMatches(column, [this](QByteArrayView raw) { return m_filter.passes(raw); });
+    for (RowFilter &more : m_filter.further()) {
+        const int other = columnIndex(more.column());
+        more.prepare(other < 0 ? ColumnKind::Text : m_kinds.at(other));
+        const QVector<int> passing =
+            other < 0 ? QVector<int>() : storedMatches(other, [&more](QByteArrayView raw) { return more.passes(raw); });
+        QVector<int> both;
+        std::set_intersection(m_view.cbegin(), m_view.cend(), passing.cbegin(), passing.cend(), std::back_inserter(both));
+        m_view = both;
+    }
 }

@@ -72,6 +72,11 @@ QString SqlDialect::beginWrite() const
     return m_engine == Engine::SQLite ? QStringLiteral("begin immediate") : QStringLiteral("begin");
 }
 
+QString SqlDialect::lockTable(const QString &table) const
+{
+    return m_engine == Engine::PostgreSQL ? QStringLiteral("lock table %1 in share row exclusive mode").arg(table) : QString();
+}
+
 QString SqlDialect::lockRows() const
 {
     // SQLite's write lock already covers the whole file.

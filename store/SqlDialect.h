@@ -25,6 +25,9 @@ public:
     // Opens a transaction that holds the write lock from its first statement, so
     // that no other connection writes between its statements.
     QString beginWrite() const;
+    // Locks a table against other writers until the transaction ends, plain reads going on;
+    // empty where beginWrite already holds the whole database.
+    QString lockTable(const QString &table) const;
     // Suffix of a select that locks the rows it returns until the transaction ends.
     QString lockRows() const;
 

@@ -82,6 +82,11 @@ QString literalOf(const QVariant &value)
 
 } // namespace
 
+QString sqlIdentifier(const QString &name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
 int placeholderCount(const QString &sql)
 {
     int count = 0;

@@ -14,6 +14,10 @@ struct SqlStatement
 // so no typed text can end the literal early or change the statement.
 QString sqlQuote(const QString &value);
 
+// A column or table name between double quotes, a double quote inside doubled: another
+// tool's names keep their letters and spaces.
+QString sqlIdentifier(const QString &name);
+
 // The `?` marks of a statement, outside quoted text, quoted names and comments.
 int placeholderCount(const QString &sql);
 // The statement with its `?` marks numbered `$1`, `$2`, ... as PostgreSQL wants them.

@@ -1,9 +1,18 @@
 #include "store/WriteTransaction.h"
 #include "store/Database.h"
 
-WriteTransaction::WriteTransaction(Database &db) : m_db(db)
+WriteTransaction::WriteTransaction(Database &db, const QString &lockedTable) : m_db(db)
 {
     m_db.execute(m_db.dialect().beginWrite());
+    const QString lock = lockedTable.isEmpty() ? QString() : m_db.dialect().lockTable(lockedTable);
+    if (lock.isEmpty())
+        return;
+    try {
+        m_db.execute(lock);
+    } catch (...) {
+        m_db.rollback();
+        throw;
+    }
 }
 
 WriteTransaction::~WriteTransaction()

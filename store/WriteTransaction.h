@@ -2,12 +2,15 @@
 
 class Database;
 
+#include <QString>
+
 // A transaction that holds the write lock from its start and is rolled back
 // unless committed, whatever ends its scope.
 class WriteTransaction
 {
 public:
-    explicit WriteTransaction(Database &db);
+    // With a table, no other connection writes to it until the end, on every engine.
+    explicit WriteTransaction(Database &db, const QString &lockedTable = {});
     ~WriteTransaction();
     WriteTransaction(const WriteTransaction &) = delete;
     WriteTransaction &operator=(const WriteTransaction &) = delete;

@@ -1,6 +1,7 @@
 #include "tax/TaxDetails.h"
 #include "document/DocumentColumns.h"
 #include "document/TaxFields.h"
+#include "document/UserSettings.h"
 #include "session/Session.h"
 #include "store/DataSet.h"
 
@@ -8,7 +9,7 @@ namespace TaxDetails {
 
 namespace {
 
-const QString controlSetting = QStringLiteral("P3");
+const QString &controlSetting = Setting::TaxCodeLists;
 
 QString columnOf(int item)
 {
@@ -59,7 +60,9 @@ void OpenCodes(Session &session, DataSet &codes, int item)
 {
     const TaxField &field = taxFields().at(item);
     codes.close();
-    codes.setSql(QStringLiteral("select KOD,NAME from N_PARAM where TIP=?"), {QLatin1String(field.codeList)});
+    TableQuery list{QStringLiteral("N_PARAM"), {{QStringLiteral("TIP"), QLatin1String(field.codeList)}}};
+    list.columns = {QStringLiteral("KOD"), QStringLiteral("NAME")};
+    codes.setQuery(list);
     codes.open();
     if (!codes.isEmpty() && !codes.locate(QStringLiteral("KOD"), session.documents().text(columnOf(item)), Qt::CaseSensitive))
         codes.first();

@@ -1,11 +1,14 @@
 #include "tax/TaxPanel.h"
+#include "document/BankCharacters.h"
 #include "document/DocumentColumns.h"
 #include "document/TaxFields.h"
 #include "session/Session.h"
 #include "store/Schema.h"
+#include "tax/TaxBoxes.h"
 #include "tax/TaxDetails.h"
 #include "tax/TaxParamName.h"
 #include "tax/TaxPeriodComposer.h"
+#include "widgets/BankTextValidator.h"
 #include "widgets/CharacterLimit.h"
 #include "widgets/DirectoryModel.h"
 #include "widgets/ListKeys.h"
@@ -84,8 +87,8 @@ void TaxPanel::build()
     place(m_group, QRect(0, 0, DesignWidth, DesignHeight));
 
     QStringList captions;
-    for (const TaxField &f : taxFields())
-        captions << QString::fromUtf8(f.caption);
+    for (const TaxBox &b : taxBoxes())
+        captions << QString::fromUtf8(b.caption);
     m_chooser = new PickList(QStringLiteral("l3"), captions, 0, m_group);
     m_chooser->setFocusPolicy(Qt::ClickFocus);
     m_chooser->setFrameShape(QFrame::NoFrame);
@@ -96,17 +99,22 @@ void TaxPanel::build()
 
     for (int i = 0; i < taxFields().size(); ++i) {
         const TaxField &f = taxFields().at(i);
+        const TaxBox &b = taxBoxes().at(i);
         const int top = RowTop + RowHeight * i + (RowHeight - BoxHeight) / 2;
         auto *box = new QLineEdit(m_group);
-        box->setObjectName(QString::fromUtf8(f.box));
+        box->setObjectName(QString::fromUtf8(b.box));
         CharacterLimit::apply(box, columnWidth(f.column));
+        // The fields go to the bank: a character its file cannot carry never enters.
+        auto *validator = new BankTextValidator(box);
+        box->setValidator(validator);
+        connect(box, &QLineEdit::inputRejected, this, [this, validator] { m_message->setText(CharacterNotSentMessage(validator->refused())); });
         box->setFocusPolicy(Qt::ClickFocus);
         box->installEventFilter(this);
-        place(box, QRect(BoxLeft, top, f.boxWidth, BoxHeight));
+        place(box, QRect(BoxLeft, top, b.boxWidth, BoxHeight));
         m_boxes << box;
-        if (f.nameBox) {
+        if (b.nameBox) {
             auto *name = new QLineEdit(m_group);
-            name->setObjectName(QString::fromUtf8(f.nameBox));
+            name->setObjectName(QString::fromUtf8(b.nameBox));
             name->setReadOnly(true);
             name->setFocusPolicy(Qt::NoFocus);
             place(name, QRect(NameLeft, top, NameWidth, BoxHeight));

@@ -7,7 +7,9 @@ QString LookupTaxParamName(DataSet &q, const QString &tip, const QString &kod)
     if (kod.contains(QChar(0)) || tip.contains(QChar(0)))
         return {};
     q.close();
-    q.setSql(QStringLiteral("select NAME from N_PARAM where TIP=? and KOD=?"), {tip, kod});
+    TableQuery name{QStringLiteral("N_PARAM"), {{QStringLiteral("TIP"), tip}, {QStringLiteral("KOD"), kod}}};
+    name.columns = {QStringLiteral("NAME")};
+    q.setQuery(name);
     q.open();
     if (q.isEmpty())
         return {};

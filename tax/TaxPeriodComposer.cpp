@@ -1,4 +1,5 @@
 #include "tax/TaxPeriodComposer.h"
+#include "document/DocumentColumns.h"
 #include "store/Clock.h"
 #include "store/DataSet.h"
 #include "widgets/ListKeys.h"
@@ -9,7 +10,7 @@
 
 namespace {
 
-const QString periodColumn = QStringLiteral("P107_PERIO");
+const QString &periodColumn = columnName(DocumentField::period);
 
 } // namespace
 

@@ -1,6 +1,8 @@
+#include "support/BankSamples.h"
 #include "support/Engines.h"
 #include "support/FailingWrites.h"
 #include "support/LegacyTables.h"
+#include "support/SessionFixture.h"
 #include "support/TempDatabase.h"
 
 #include "app/ExportBankCommand.h"
@@ -8,7 +10,9 @@
 #include "bank/BankDirectoryImport.h"
 #include "bank/BankFileReader.h"
 #include "bank/ClientBankExchange.h"
+#include "document/OrderFacts.h"
 #include "document/PaymentOrder.h"
+#include "editor/UnifiedTaxPayment.h"
 #include "store/AppError.h"
 #include "store/BankLookup.h"
 #include "store/Clock.h"
@@ -34,7 +38,7 @@
 
 namespace {
 
-// Seven entries: one revoked, one excluded, a treasury one without a correspondent account,
+// Seven entries: one revoked, one excluded, a treasury one with its single treasury account,
 // one repeated BIK, one settlement type TNP does not know.
 const char *const ed807Entries = R"xml(
   <BICDirectoryEntry BIC="044525225">
@@ -71,7 +75,7 @@ const char *const ed807Entries = R"xml(
 
 // BANK after importing it: NEWNUM|NAMEP|KSNP|NNP|TNP|OTZYV, by BIK.
 const QStringList ed807Rows = {
-    "017003983|ОТДЕЛЕНИЕ ТУЛА БАНКА РОССИИ//УФК по Тульской области г Тула||Тула|1|",
+    "017003983|ОТДЕЛЕНИЕ ТУЛА БАНКА РОССИИ//УФК по Тульской области г Тула|40102810445370000059|Тула|1|",
     "044525225|ПАО СБЕРБАНК|30101810400000000225|Москва|1|",
     "044525593|АО \"АЛЬФА-БАНК\"|30101810200000000593|Посёлок с очень длинным н|4|",
     "044525999|КБ 'ОТОЗВАННЫЙ' (АО)|30101810900000000999|Москва|1|V",
@@ -147,7 +151,7 @@ const QList<DbfRecord> dbfRecords = {
 
 // BANK as the installation leaves it.
 const QStringList installedRows = {
-    "017003983|ОТДЕЛЕНИЕ ТУЛА БАНКА РОССИИ//УФК по Тульской области г Тула|40102810445370000059|ТУЛА|1|",
+    "017003983|ОКЦ № 7 ГУ Банка России по ЦФО//УФК по Тульской области, г Тула|40102810445370000059|ТУЛА|1|",
     "044030653|СЕВЕРО-ЗАПАДНЫЙ БАНК ПАО СБЕРБАНК|30101810500000000653|САНКТ-ПЕТЕРБУРГ|1|",
     "044525187|БАНК ВТБ (ПАО)|30101810700000000187|МОСКВА|1|",
     "044525225|ПАО СБЕРБАНК|30101810400000000225|МОСКВА|1|",
@@ -171,7 +175,7 @@ const char *const ed807Changes = R"xml(
 )xml";
 
 const QStringList changedRows = {
-    "017003983|ОТДЕЛЕНИЕ ТУЛА БАНКА РОССИИ//УФК по Тульской области г Тула|40102810445370000059|ТУЛА|1|",
+    "017003983|ОКЦ № 7 ГУ Банка России по ЦФО//УФК по Тульской области, г Тула|40102810445370000059|ТУЛА|1|",
     "044030653|СЕВЕРО-ЗАПАДНЫЙ БАНК ПАО СБЕРБАНК|30101810500000000653|САНКТ-ПЕТЕРБУРГ|1|",
     "044525187|БАНК ВТБ (ПАО)|30101810700000000187|МОСКВА|1|",
     "044525225|ПАО СБЕРБАНК (НОВОЕ)|30101810400000000225|МОСКВА|1|",
@@ -268,7 +272,7 @@ QVariantMap taxOrder()
               {"SCH_KT", "03100643000000016600"}, {"BANK_POL1", "ОТДЕЛЕНИЕ ТУЛА БАНКА РОССИИ"}, {"K_SBANK_KT", "40102810445370000059"},
               {"MFOBANKPOL", "017003983"}, {"NNP_POL", "ТУЛА"}, {"NAZNACH1", "Налог на прибыль"}, {"NAZNACH2", ""}, {"NAZNACH5", ""},
               {"P101_STATU", "01"}, {"P104_KBK", "18210101011011000110"}, {"P105_OKATO", "70701000"}, {"P106_OSNOV", "ТП"},
-              {"P107_PERIO", "КВ.04.2026"}, {"P108_N_DOC", "0"}, {"P109_D_DOC", "0"}, {"P110_TIP", ""}});
+              {"P107_PERIO", "КВ.04.2026"}, {"P108_N_DOC", "0"}, {"P109_D_DOC", "0"}, {"P110_TIP", ""}, {"P22_KOD", "0"}});
     return d;
 }
 
@@ -339,6 +343,9 @@ private slots:
     void importsEd807_data();
     void importsEd807();
     void importsBnkseek();
+    void ed807MisdeclaredEncoding_data();
+    void ed807MisdeclaredEncoding();
+    void treasuryAccountReachesTheUnifiedPayment();
     void bnkseekCodePage_data();
     void bnkseekCodePage();
     void brokenFileLeavesDirectory_data();
@@ -352,12 +359,16 @@ private slots:
     void oldDirectoryGetsRevokedColumn();
     void exportRoundTrip_data();
     void exportRoundTrip();
+    void exportWritesEveryKeyedColumn();
+    void exportReadsBackAsStored();
     void exportChecksDigits();
     void exportAccrualId_data();
     void exportAccrualId();
     void exportNamesCheckProblems_data();
     void exportNamesCheckProblems();
     void exportRefusesUnheldText();
+    void exportJudgesEachOrder_data();
+    void exportJudgesEachOrder();
     void exportLeavesOutUnpayable_data();
     void exportLeavesOutUnpayable();
     void outputPathRefused_data();
@@ -438,6 +449,57 @@ void BankFilesTest::importsEd807()
     // The same file again gives the same table.
     QCOMPARE(ImportBanksCommand({path}), 0);
     QCOMPARE(bankRows(*t), ed807Rows);
+}
+
+void BankFilesTest::ed807MisdeclaredEncoding_data()
+{
+    QTest::addColumn<QByteArray>("declared");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("read"); // else refused, BANK as it was
+    QTest::newRow("declared Windows-1251, written in UTF-8") << QByteArray("windows-1251") << QByteArray("UTF-8") << true;
+    QTest::newRow("declared UTF-8, written in Windows-1251") << QByteArray("UTF-8") << QByteArray("windows-1251") << true;
+    QTest::newRow("declared in capitals, written in UTF-8") << QByteArray("WINDOWS-1251") << QByteArray("UTF-8") << true;
+    QTest::newRow("declared UTF-8, written in code page 866") << QByteArray("UTF-8") << QByteArray("IBM866") << false;
+}
+
+// The bytes decide where the declaration plainly misnames them: never a garbled name stored.
+void BankFilesTest::ed807MisdeclaredEncoding()
+{
+    QFETCH(QByteArray, declared);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, read);
+    DATABASE(t);
+    QString text = QString::fromUtf8(ed807("UTF-8"));
+    text.replace(QStringLiteral("encoding=\"UTF-8\""), QStringLiteral("encoding=\"%1\"").arg(QString::fromLatin1(declared)));
+    QStringEncoder encoder(bytes.constData());
+    const QString path = write(*t, QStringLiteral("ED807.xml"), encoder.encode(text));
+    const QStringList before = bankRows(*t);
+    if (!read) {
+        QCOMPARE(ImportBanksCommand({path}), 1);
+        QCOMPARE(bankRows(*t), before);
+        QVERIFY_THROWS_EXCEPTION(AppError, ReadBankFile(path));
+        return;
+    }
+    QCOMPARE(ImportBanksCommand({path}), 0);
+    QCOMPARE(bankRows(*t), ed807Rows);
+}
+
+// After a directory refresh the treasury's BIK keeps its single treasury account, so a new
+// unified tax payment carries field 15.
+void BankFilesTest::treasuryAccountReachesTheUnifiedPayment()
+{
+    SessionFixture f([&](TempDatabase &d) {
+        d.db().execute(QStringLiteral("update BANK set KSNP='' where NEWNUM='017003983'"));
+        const QString path = write(d, QStringLiteral("20261201_ED807_full.xml"), ed807("windows-1251"));
+        QDir::setCurrent(d.folder());
+        QCOMPARE(ImportBanksCommand({path}), 0);
+    });
+    QVERIFY(f.isValid());
+    QCOMPARE(f.data().scalar(QStringLiteral("select KSNP from BANK where NEWNUM='017003983'")).toString(),
+             QStringLiteral("40102810445370000059"));
+    QVERIFY(f.startNew());
+    QCOMPARE(UnifiedTaxPayment::Fill(f.session(), f.recipients(), f.bank()), QString());
+    QCOMPARE(f.session().documents().text(QStringLiteral("K_SBANK_KT")), QStringLiteral("40102810445370000059"));
 }
 
 void BankFilesTest::importsBnkseek()
@@ -656,6 +718,7 @@ void BankFilesTest::oldDirectoryGetsRevokedColumn()
 {
     DATABASE(t);
     LegacyTables::dropColumns(t->db(), QStringLiteral("BANK"), {QStringLiteral("OTZYV")});
+    LegacyTables::forgetVersion(t->db());
     DataSet bank(t->db()), general(t->db());
     const BankDetails before = LookupBank(bank, general, QStringLiteral("044525225"));
     QVERIFY(before.usable());
@@ -681,10 +744,10 @@ void BankFilesTest::exportRoundTrip()
     t->addDocument(QStringLiteral("PL"), simpleOrder());
     t->addDocument(QStringLiteral("PL"), taxOrder());
     QVariantMap unmarked = simpleOrder();
-    unmarked.insert({{"ID", "D3"}, {"CHEKED", ""}});
+    unmarked.insert({{"ID", "D3"}, {"NOM", "21"}, {"CHEKED", ""}});
     t->addDocument(QStringLiteral("PL"), unmarked);
     QVariantMap open = simpleOrder();
-    open.insert({{"ID", "D4"}, {"PRIZN_DK", "1"}});
+    open.insert({{"ID", "D4"}, {"NOM", "22"}, {"PRIZN_DK", "1"}});
     t->addDocument(QStringLiteral("PL"), open);
 
     const QString out = QDir(t->folder()).filePath(QStringLiteral("out.txt"));
@@ -716,7 +779,7 @@ void BankFilesTest::exportRoundTrip()
         {"ПлательщикБанк1", "ПАО СБЕРБАНК"}, {"ПлательщикБанк2", "г. МОСКВА"}, {"ПлательщикБИК", "044525225"},
         {"ПлательщикКорсчет", "30101810400000000225"}, {"ПлательщикКПП", "770701001"},
         {"ПолучательСчет", "40702810000000000002"}, {"Получатель", "ООО 'Лютик' филиал"}, {"ПолучательИНН", "7727406020"},
-        {"Получатель1", "ООО 'Лютик'"}, {"Получатель2", "филиал"}, {"ПолучательРасчСчет", "40702810000000000002"},
+        {"Получатель1", "ООО 'Лютик' филиал"}, {"ПолучательРасчСчет", "40702810000000000002"},
         {"ПолучательБанк1", "БАНК ВТБ (ПАО)"}, {"ПолучательБанк2", "г. МОСКВА"}, {"ПолучательБИК", "044525187"},
         {"ПолучательКорсчет", "30101810700000000187"}, {"ПолучательКПП", "772701001"},
         {"ВидПлатежа", "электронно"}, {"ВидОплаты", "01"},
@@ -736,10 +799,151 @@ void BankFilesTest::exportRoundTrip()
                 {"НазначениеПлатежа", "Налог на прибыль"}, {"НазначениеПлатежа1", "Налог на прибыль"},
                 {"СтатусСоставителя", "01"}, {"ПоказательКБК", "18210101011011000110"}, {"ОКАТО", "70701000"},
                 {"ПоказательОснования", "ТП"}, {"ПоказательПериода", "КВ.04.2026"}, {"ПоказательНомера", "0"},
-                {"ПоказательДаты", "0"}, {"ПоказательТипа", ""}, {"Код", ""}});
+                {"ПоказательДаты", "0"}, {"ПоказательТипа", ""}, {"Код", "0"}});
     QCOMPARE(e.documents.at(1), tax);
 }
 
+void BankFilesTest::exportWritesEveryKeyedColumn()
+{
+    // A tax payment with each text column that has a key set to a value of its own.
+    QList<DocumentField> keyed;
+    for (const DocumentColumnDef &c : DocumentColumnDefs)
+        if (c.kind == ColumnKind::Text && !exportKey(c.field).isEmpty() && c.field != DocumentField::paymentKind)
+            keyed << c.field;
+    const auto valueOf = [](DocumentField field) {
+        return (QStringLiteral("Ж") + QString::number(static_cast<int>(field))).left(documentColumn(field).width);
+    };
+    PaymentOrder order;
+    order.tax = true;
+    order.date = QDate(2026, 1, 1);
+    order.amount = 1.0;
+    for (DocumentField field : keyed)
+        order.setText(field, valueOf(field));
+    const QList<std::pair<QString, QString>> lines = ExchangeLines(order);
+    const auto valueUnder = [&](const QString &key) {
+        for (const auto &[k, v] : lines)
+            if (k == key)
+                return v;
+        return QStringLiteral("(none)");
+    };
+    for (DocumentField field : keyed) {
+        const QString key = exportKey(field);
+        QVERIFY2(valueUnder(key).contains(valueOf(field)),
+                 qPrintable(QStringLiteral("%1 under %2: «%3»").arg(columnName(field), key, valueUnder(key))));
+    }
+    // The date, the amount and the payment kind, written in forms of their own, are there too.
+    for (const DocumentColumnDef &c : DocumentColumnDefs)
+        if (!exportKey(c.field).isEmpty() && !keyed.contains(c.field))
+            QVERIFY2(valueUnder(exportKey(c.field)) != QLatin1String("(none)"), c.name);
+}
+
+// Every key of an exported order read back by the test's own reader of the format, against the
+// row as the database holds it: what each key means, said once here apart from the program.
+void BankFilesTest::exportReadsBackAsStored()
+{
+    DATABASE(t);
+    t->addDocument(QStringLiteral("PL"), simpleOrder());
+    t->addDocument(QStringLiteral("PL"), taxOrder());
+    QVariantMap unified = BankSamples::taxOrder(QStringLiteral("D3"), QStringLiteral("17"), QDate(2026, 12, 4));
+    unified.insert(QStringLiteral("VID_PLAT"), QStringLiteral("0"));
+    t->addDocument(QStringLiteral("PL"), unified);
+    QVariantMap manyLines = simpleOrder();
+    manyLines.insert({{"ID", "D4"}, {"NOM", "18"}, {"VID_PLAT", "3"}, {"VID_OP", "06"}, {"OCHER_PL", "3"},
+                      {"NAME_PL2", "Московский филиал"}, {"NAME_PL3", "отдел снабжения"}, {"NAME_POL3", "склад № 2"},
+                      {"NAZNACH1", "Оплата по договору 5"}, {"NAZNACH2", "за март"}, {"NAZNACH3", "и апрель"},
+                      {"NAZNACH4", "2026 года"}, {"P22_KOD", "0318209965264512345678901"}});
+    t->addDocument(QStringLiteral("PL"), manyLines);
+    const QString out = QDir(t->folder()).filePath(QStringLiteral("out.txt"));
+    QCOMPARE(ExportBankCommand({out}), 0);
+    const Exchange e = readExchange(fileBytes(out), "windows-1251");
+    QCOMPARE(e.documents.size(), 4);
+
+    QSqlQuery q = t->db().run(QStringLiteral("select * from PL order by DATE, NOM"));
+    const auto joined = [&](std::initializer_list<const char *> columns) {
+        QStringList parts;
+        for (const char *c : columns)
+            if (const QString v = q.value(QLatin1String(c)).toString().trimmed(); !v.isEmpty())
+                parts << v;
+        return parts.join(QLatin1Char(' '));
+    };
+    // A purpose line of its column's whole width runs on into the next without a blank.
+    const auto purpose = [&] {
+        const int widths[] = {50, 50, 50, 40, 30};
+        QString text;
+        bool runsOn = false;
+        for (int n = 1; n <= 5; ++n) {
+            const QString line = q.value(QStringLiteral("NAZNACH%1").arg(n)).toString();
+            if (line.trimmed().isEmpty()) {
+                runsOn = false;
+                continue;
+            }
+            if (!text.isEmpty() && !runsOn)
+                text += QLatin1Char(' ');
+            text += runsOn ? line : line.trimmed();
+            runsOn = line.size() == widths[n - 1];
+        }
+        return text.trimmed();
+    };
+    const QStringList kinds = {"", "электронно", "почтой", "телеграфом"};
+    for (const QMap<QString, QString> &written : e.documents) {
+        QVERIFY(q.next());
+        const auto v = [&](const char *column) { return q.value(QLatin1String(column)).toString(); };
+        const bool tax = q.value(QStringLiteral("NALOG")).toBool();
+        QMap<QString, QString> expected = {
+            {"СекцияДокумент", "Платежное поручение"},
+            {"Номер", v("NOM")},
+            {"Дата", q.value(QStringLiteral("DATE")).toDate().toString(QStringLiteral("dd.MM.yyyy"))},
+            {"Сумма", QString::number(q.value(QStringLiteral("S")).toDouble(), 'f', 2)},
+            {"ВидПлатежа", kinds.value(v("VID_PLAT").toInt())},
+            {"ВидОплаты", v("VID_OP")},
+            {"Очередность", v("OCHER_PL")},
+            {"НазначениеПлатежа", purpose()},
+        };
+        const struct
+        {
+            const char *side, *account, *name[4], *inn, *kpp, *bank, *type, *town, *bik, *correspondent;
+        } sides[] = {
+            {"Плательщик", "SCH_DT", {"NAME_PL1", "NAME_PL2", "NAME_PL3", "NAME_PL4"}, "INN_PL", "KPP_PL", "BANK_PL1", "TNP_PL",
+             "NNP_PL", "MFOBANK_PL", "K_SBANK_DT"},
+            {"Получатель", "SCH_KT", {"NAME_POL1", "NAME_POL2", "NAME_POL3", "NAME_POL4"}, "INN_POL", "KPP_POL", "BANK_POL1",
+             "TNP_POL", "NNP_POL", "MFOBANKPOL", "K_SBANK_KT"},
+        };
+        for (const auto &side : sides) {
+            const QString k = QString::fromUtf8(side.side);
+            const QString name = joined({side.name[0], side.name[1], side.name[2], side.name[3]});
+            expected.insert(k, name);
+            expected.insert(k + QStringLiteral("1"), name);
+            expected.insert(k + QStringLiteral("Счет"), v(side.account));
+            expected.insert(k + QStringLiteral("РасчСчет"), v(side.account));
+            expected.insert(k + QStringLiteral("ИНН"), v(side.inn));
+            expected.insert(k + QStringLiteral("КПП"), v(side.kpp));
+            expected.insert(k + QStringLiteral("Банк1"), v(side.bank));
+            expected.insert(k + QStringLiteral("Банк2"), joined({side.type, side.town}));
+            expected.insert(k + QStringLiteral("БИК"), v(side.bik));
+            expected.insert(k + QStringLiteral("Корсчет"), v(side.correspondent));
+        }
+        for (int n = 1; n <= 5; ++n)
+            if (const QString line = v(qPrintable(QStringLiteral("NAZNACH%1").arg(n))); !line.isEmpty())
+                expected.insert(QStringLiteral("НазначениеПлатежа%1").arg(n), line);
+        if (tax || !v("P22_KOD").isEmpty())
+            expected.insert(QStringLiteral("Код"), v("P22_KOD"));
+        if (tax) {
+            const std::pair<const char *, const char *> fields[] = {
+                {"СтатусСоставителя", "P101_STATU"}, {"ПоказательКБК", "P104_KBK"},   {"ОКАТО", "P105_OKATO"},
+                {"ПоказательОснования", "P106_OSNOV"}, {"ПоказательПериода", "P107_PERIO"}, {"ПоказательНомера", "P108_N_DOC"},
+                {"ПоказательДаты", "P109_D_DOC"},     {"ПоказательТипа", "P110_TIP"}};
+            for (const auto &[k, column] : fields)
+                expected.insert(QString::fromUtf8(k), v(column));
+        }
+        for (const QString &k : written.keys() + expected.keys())
+            QVERIFY2(written.contains(k) && expected.contains(k) && written.value(k) == expected.value(k),
+                     qPrintable(QStringLiteral("№ %1, %2: written «%3», stored «%4»")
+                                    .arg(v("NOM"), k, written.value(k, QStringLiteral("(none)")), expected.value(k, QStringLiteral("(none)")))));
+    }
+    QVERIFY(!q.next());
+}
+
+// An order the check refuses is left out and named with its first problem; the others are written.
 void BankFilesTest::exportChecksDigits()
 {
     DATABASE(t);
@@ -751,23 +955,26 @@ void BankFilesTest::exportChecksDigits()
     DataSet documents(t->db());
     documents.setSql(QStringLiteral("select * from PL order by ID"));
     documents.open();
-    const ClientBankExport result = WriteClientBankExchange(documents);
-    QCOMPARE(result.written, 2);
-    QCOMPARE(result.checkFailures.size(), 2);
-    for (const QString &failure : result.checkFailures)
-        QVERIFY2(failure.contains(QStringLiteral("ID D5")), qPrintable(failure));
-    QVERIFY(result.checkFailures.at(0).contains(QStringLiteral("ИНН 7707083894")));
-    QVERIFY(result.checkFailures.at(1).contains(QStringLiteral("40702810100000000002")));
+    const ClientBankExport result = WriteClientBankExchange(documents, OrderFacts::load(t->db(), documents));
+    QCOMPARE(result.written, 1);
+    QCOMPARE(result.checkFailures.size(), 1);
+    const QString failure = result.checkFailures.first();
+    QVERIFY2(failure.startsWith(QStringLiteral("документ № 17 от 01.12.2026 (ID D5): не записан, Плательщик: ИНН 7707083894")),
+             qPrintable(failure));
+    QVERIFY2(failure.endsWith(QStringLiteral("(и ещё ошибок: 1)")), qPrintable(failure));
+    QCOMPARE(readExchange(result.bytes, "windows-1251").documents.size(), 1);
+    QCOMPARE(readExchange(result.bytes, "windows-1251").documents.first().value(QStringLiteral("Номер")), QStringLiteral("15"));
 
     const QString out = QDir(t->folder()).filePath(QStringLiteral("out.txt"));
     QCOMPARE(ExportBankCommand({out, QStringLiteral("--id"), QStringLiteral("D1")}), 0);
     QVERIFY(QFile::remove(out));
-    // Without --strict the failures are named and the file is written; with it nothing is.
-    QCOMPARE(ExportBankCommand({out, QStringLiteral("--all")}), 0);
+    // Without --strict the good one is written and the status says one was left out; with it nothing is.
+    QCOMPARE(ExportBankCommand({out, QStringLiteral("--all"), QStringLiteral("--resend")}), 1);
+    QCOMPARE(readExchange(fileBytes(out), "windows-1251").documents.size(), 1);
     QVERIFY(QFile::remove(out));
-    QCOMPARE(ExportBankCommand({out, QStringLiteral("--all"), QStringLiteral("--strict")}), 1);
+    QCOMPARE(ExportBankCommand({out, QStringLiteral("--all"), QStringLiteral("--strict"), QStringLiteral("--resend")}), 1);
     QVERIFY(!QFile::exists(out));
-    QCOMPARE(ExportBankCommand({out, QStringLiteral("--strict"), QStringLiteral("--id"), QStringLiteral("D1")}), 0);
+    QCOMPARE(ExportBankCommand({out, QStringLiteral("--strict"), QStringLiteral("--resend"), QStringLiteral("--id"), QStringLiteral("D1")}), 0);
     QVERIFY(QFile::exists(out));
 }
 
@@ -775,10 +982,10 @@ void BankFilesTest::exportAccrualId_data()
 {
     QTest::addColumn<bool>("tax");
     QTest::addColumn<QString>("stored");  // P22_KOD
-    QTest::addColumn<bool>("line");       // whether a Код= line is written
+    QTest::addColumn<bool>("line");       // whether a Код= line is written; a budget payment without one is not written
     QTest::newRow("budget payment with an accrual id") << true << "18209965264512345678" << true;
     QTest::newRow("budget payment with 0") << true << "0" << true;
-    QTest::newRow("budget payment without one") << true << "" << true;
+    QTest::newRow("budget payment without one") << true << "" << false;
     QTest::newRow("commercial payment with an accrual id") << false << "0318209965264512345678901" << true;
     QTest::newRow("commercial payment without one") << false << "" << false;
 }
@@ -793,6 +1000,14 @@ void BankFilesTest::exportAccrualId()
     order.insert(QStringLiteral("P22_KOD"), stored);
     t->addDocument(QStringLiteral("PL"), order);
     const QString out = QDir(t->folder()).filePath(QStringLiteral("out.txt"));
+    if (tax && stored.isEmpty()) {
+        // A bank refuses a budget payment without field 22: it is named and not written.
+        QString errors;
+        QCOMPARE(runProgram(t->folder(), {QStringLiteral("export-bank"), out}, &errors), 1);
+        QVERIFY2(errors.contains(QStringLiteral("(ID D2): не записан, Поле 22 (код, УИН) не заполнено")), qPrintable(errors));
+        QVERIFY(!QFile::exists(out));
+        return;
+    }
     QCOMPARE(ExportBankCommand({out}), 0);
     const QByteArray bytes = fileBytes(out);
     const Exchange e = readExchange(bytes, "windows-1251");
@@ -810,16 +1025,15 @@ void BankFilesTest::exportNamesCheckProblems_data()
     QTest::addColumn<QVariantMap>("changes");
     QTest::addColumn<QStringList>("named"); // what the standard error says of document 16
     QTest::newRow("KBK of 19 digits, no accrual id")
-        << QVariantMap{{"P104_KBK", "1821010101101100011"}} << QStringList{"104", "1821010101101100011", "22"};
-    QTest::newRow("period of a month 13")
-        << QVariantMap{{"P107_PERIO", "МС.13.2026"}, {"P22_KOD", "0"}} << QStringList{"107", "МС.13.2026"};
+        << QVariantMap{{"P104_KBK", "1821010101101100011"}, {"P22_KOD", ""}} << QStringList{"104", "1821010101101100011", "и ещё ошибок: 1"};
+    QTest::newRow("period of a month 13") << QVariantMap{{"P107_PERIO", "МС.13.2026"}} << QStringList{"107", "МС.13.2026"};
     QTest::newRow("to a bank account")
-        << QVariantMap{{"SCH_KT", "40702810000000000002"}, {"MFOBANKPOL", "044525187"}, {"K_SBANK_KT", "30101810700000000187"},
-                       {"P22_KOD", "0"}}
-        << QStringList{"03", "40102"};
-    QTest::newRow("priority 7") << QVariantMap{{"OCHER_PL", "7"}, {"P22_KOD", "0"}} << QStringList{"очерёдность", "«7»"};
+        << QVariantMap{{"SCH_KT", "40702810000000000002"}, {"MFOBANKPOL", "044525187"}, {"K_SBANK_KT", "30101810700000000187"}}
+        << QStringList{"03", "и ещё ошибок: 1"};
+    QTest::newRow("priority 7") << QVariantMap{{"OCHER_PL", "7"}} << QStringList{"очерёдность", "«7»"};
 }
 
+// The standard error names the refused order with its first problem; it is left out, the other written.
 void BankFilesTest::exportNamesCheckProblems()
 {
     QFETCH(QVariantMap, changes);
@@ -831,22 +1045,23 @@ void BankFilesTest::exportNamesCheckProblems()
     t->addDocument(QStringLiteral("PL"), tax);
     const QString out = QDir(t->folder()).filePath(QStringLiteral("out.txt"));
     QString errors;
-    QCOMPARE(runProgram(t->folder(), {QStringLiteral("export-bank"), out}, &errors), 0);
-    const QStringList lines = errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QVERIFY2(!lines.isEmpty(), "no problem named");
-    for (const QString &line : lines)
-        QVERIFY2(line.startsWith(QStringLiteral("документ № 16 от 03.12.2026 (ID D2): ")), qPrintable(line));
+    QCOMPARE(runProgram(t->folder(), {QStringLiteral("export-bank"), out}, &errors), 1);
+    const QStringList lines = errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts).filter(QStringLiteral("(ID "));
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().startsWith(QStringLiteral("документ № 16 от 03.12.2026 (ID D2): не записан, ")), qPrintable(lines.first()));
     for (const QString &word : named)
-        QVERIFY2(errors.contains(word), qPrintable(word + QStringLiteral(" not in ") + errors));
-    // Named, still written.
-    QCOMPARE(readExchange(fileBytes(out), "windows-1251").documents.size(), 2);
+        QVERIFY2(lines.first().contains(word), qPrintable(word + QStringLiteral(" not in ") + lines.first()));
+    // Named, left out; the other written.
+    const Exchange written = readExchange(fileBytes(out), "windows-1251");
+    QCOMPARE(written.documents.size(), 1);
+    QCOMPARE(written.documents.first().value(QStringLiteral("Номер")), QStringLiteral("15"));
     QVERIFY(QFile::remove(out));
-    QCOMPARE(runProgram(t->folder(), {QStringLiteral("export-bank"), out, QStringLiteral("--strict")}, &errors), 1);
+    QCOMPARE(runProgram(t->folder(), {QStringLiteral("export-bank"), out, QStringLiteral("--strict"), QStringLiteral("--resend")}, &errors), 1);
     QVERIFY2(errors.contains(QStringLiteral("ID D2")) && errors.contains(QStringLiteral("--strict")), qPrintable(errors));
     QVERIFY(!QFile::exists(out));
     // The good one alone passes --strict.
-    QCOMPARE(runProgram(t->folder(), {QStringLiteral("export-bank"), out, QStringLiteral("--strict"), QStringLiteral("--id"),
-                                      QStringLiteral("D1")}, &errors), 0);
+    QCOMPARE(runProgram(t->folder(), {QStringLiteral("export-bank"), out, QStringLiteral("--strict"), QStringLiteral("--resend"),
+                                      QStringLiteral("--id"), QStringLiteral("D1")}, &errors), 0);
     QCOMPARE(readExchange(fileBytes(out), "windows-1251").documents.size(), 1);
 }
 
@@ -860,7 +1075,7 @@ void BankFilesTest::exportRefusesUnheldText()
     DataSet documents(t->db());
     documents.setSql(QStringLiteral("select * from PL order by ID"));
     documents.open();
-    const ClientBankExport result = WriteClientBankExchange(documents);
+    const ClientBankExport result = WriteClientBankExchange(documents, OrderFacts::load(t->db(), documents));
     QCOMPARE(result.written, 1);
     QCOMPARE(result.unwritable.size(), 1);
     QVERIFY2(result.unwritable.first().contains(QStringLiteral("ID D6")) && result.unwritable.first().contains(QStringLiteral("Получатель1")),
@@ -874,11 +1089,61 @@ void BankFilesTest::exportRefusesUnheldText()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(readExchange(file.readAll(), "windows-1251").documents.size(), 1);
     file.close();
-    QCOMPARE(ExportBankCommand({out, QStringLiteral("--all"), QStringLiteral("--utf8")}), 0);
+    QCOMPARE(ExportBankCommand({out, QStringLiteral("--all"), QStringLiteral("--utf8"), QStringLiteral("--resend")}), 0);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const Exchange e = readExchange(file.readAll(), "UTF-8");
     QCOMPARE(e.documents.size(), 2);
-    QCOMPARE(e.documents.at(1).value(QStringLiteral("Получатель1")), QStringLiteral("SIA Rīga"));
+    // The whole name: line 1 and the name's second line joined.
+    QCOMPARE(e.documents.at(1).value(QStringLiteral("Получатель1")), QStringLiteral("SIA Rīga филиал"));
+}
+
+void BankFilesTest::exportJudgesEachOrder_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("text"); // holds a character Windows-1251 lacks
+    QTest::addColumn<QString>("key");  // the line the file would carry it in
+    QTest::newRow("rouble sign in the purpose") << "NAZNACH1" << QStringLiteral("Оплата за 1000 ₽") << "НазначениеПлатежа1";
+    QTest::newRow("Latvian name of the recipient") << "NAME_POL1" << QStringLiteral("SIA Rīga") << "Получатель1";
+}
+
+// One order's character leaves out that order alone: each of the others is written, in order.
+void BankFilesTest::exportJudgesEachOrder()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, text);
+    QFETCH(QString, key);
+    DATABASE(t);
+    constexpr int Orders = 98;
+    constexpr int Bad = 50;
+    t->db().transaction();
+    for (int n = 1; n <= Orders; ++n) {
+        QVariantMap order = simpleOrder();
+        order.insert({{"ID", QStringLiteral("D%1").arg(n, 3, 10, QLatin1Char('0'))}, {"NOM", QString::number(n)}});
+        if (n == Bad)
+            order.insert(column, text);
+        t->addDocument(QStringLiteral("PL"), order);
+    }
+    t->db().commit();
+
+    const QString out = QDir(t->folder()).filePath(QStringLiteral("out.txt"));
+    QString errors, output;
+    QCOMPARE(runProgram(t->folder(), {QStringLiteral("export-bank"), out}, &errors, &output), 1);
+    QVERIFY2(output.contains(QStringLiteral("Выгружено документов: %1 из %2").arg(Orders - 1).arg(Orders)), qPrintable(output));
+    const QStringList named = errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(named.size(), 1);
+    QVERIFY2(named.first().contains(QStringLiteral("ID D050")) && named.first().contains(key), qPrintable(named.first()));
+    const Exchange e = readExchange(fileBytes(out), "windows-1251");
+    QVERIFY(e.complete);
+    QStringList numbers;
+    for (const auto &document : e.documents)
+        numbers << document.value(QStringLiteral("Номер"));
+    QStringList expected;
+    for (int n = 1; n <= Orders; ++n)
+        if (n != Bad)
+            expected << QString::number(n);
+    // The file's order is by date, then by the number as text.
+    expected.sort();
+    QCOMPARE(numbers, expected);
 }
 
 void BankFilesTest::exportLeavesOutUnpayable_data()
@@ -920,7 +1185,7 @@ void BankFilesTest::exportLeavesOutUnpayable()
     DataSet documents(t->db());
     documents.setSql(QStringLiteral("select * from PL order by ID"));
     documents.open();
-    const ClientBankExport result = WriteClientBankExchange(documents);
+    const ClientBankExport result = WriteClientBankExchange(documents, OrderFacts::load(t->db(), documents));
     const QString out = QDir(t->folder()).filePath(QStringLiteral("out.txt"));
     if (!figure.isEmpty()) {
         QCOMPARE(result.written, 2);
@@ -944,7 +1209,7 @@ void BankFilesTest::exportLeavesOutUnpayable()
     QCOMPARE(readExchange(file.readAll(), "windows-1251").documents.size(), 1);
     file.close();
     QVERIFY(QFile::remove(out));
-    QCOMPARE(ExportBankCommand({out, QStringLiteral("--all"), QStringLiteral("--strict")}), 1);
+    QCOMPARE(ExportBankCommand({out, QStringLiteral("--all"), QStringLiteral("--strict"), QStringLiteral("--resend")}), 1);
     QVERIFY(!QFile::exists(out));
 }
 

@@ -22,6 +22,8 @@ namespace {
 
 const QString sendEntry = QStringLiteral("ВЫГРУЗКА В БАНК");
 const QString loadEntry = QStringLiteral("ЗАГРУЗКА СПРАВОЧНИКА БАНКОВ");
+const QString statementEntry = QStringLiteral("ЗАГРУЗКА ВЫПИСКИ БАНКА");
+const QString sentNotPaidEntry = QStringLiteral("ОТПРАВЛЕННЫЕ, НЕ ОПЛАЧЕННЫЕ");
 const QString sendCaption = QStringLiteral("Выгрузка в банк");
 const QString loadPrompt = QStringLiteral("plain:Справочник банков|Файл ED807 или BNKSEEK.DBF|");
 
@@ -75,6 +77,29 @@ void chooseFromMenu(const QString &entry)
     for (int i = 0; i < row; ++i)
         Keys::press(Qt::Key_Down);
     Keys::press(Qt::Key_Return);
+}
+
+// What the export says when it has written the file.
+QString sentMessage(int written, const QString &path, int failedCheck)
+{
+    return QStringLiteral("message:Выгружено документов: %1 в %2\nНовых: %1\nПропущено как уже отправленные: 0\n"
+                          "С ошибками проверки: %3")
+        .arg(written)
+        .arg(path)
+        .arg(failedCheck);
+}
+
+// The numbers of the orders recorded as sent, in both tables, in order.
+QStringList sentNumbers(TempDatabase &d)
+{
+    QStringList numbers;
+    for (const QString table : {"PL", "PL_A"}) {
+        QSqlQuery q = d.db().run(QStringLiteral("select NOM from %1 where SENT_AT<>''").arg(table));
+        while (q.next())
+            numbers << q.value(0).toString();
+    }
+    numbers.sort();
+    return numbers;
 }
 
 QByteArray fileBytes(const QString &path)
@@ -140,7 +165,7 @@ class BankMenuTest : public QObject
 
 private slots:
     void initTestCase_data();
-    void menuHasFiveEntries();
+    void menuHasItsEntries();
 
     void sendsChosenOrders_data();
     void sendsChosenOrders();
@@ -179,7 +204,7 @@ std::unique_ptr<WindowFixture> BankMenuTest::signedIn(const QString &password, c
     return f;
 }
 
-void BankMenuTest::menuHasFiveEntries()
+void BankMenuTest::menuHasItsEntries()
 {
     SIGNED_IN(f);
     Keys::press(Qt::Key_F2);
@@ -189,7 +214,8 @@ void BankMenuTest::menuHasFiveEntries()
     for (int i = 0; i < list->count(); ++i)
         entries << list->item(i)->text();
     QCOMPARE(entries, (QStringList{QStringLiteral("ПАРАМЕТРЫ"), QStringLiteral("СПРАВОЧНИК ПЛАТЕЛЬЩИКОВ"),
-                                   QStringLiteral("СПРАВОЧНИК ПОЛУЧАТЕЛЕЙ"), sendEntry, loadEntry}));
+                                   QStringLiteral("СПРАВОЧНИК ПОЛУЧАТЕЛЕЙ"), sendEntry, loadEntry, statementEntry,
+                                   sentNotPaidEntry, QStringLiteral("РЕЗЕРВНАЯ КОПИЯ")}));
     // Every entry shows whole in the panel.
     for (int i = 0; i < list->count(); ++i)
         QVERIFY2(list->visualItemRect(list->item(i)).right() <= list->viewport()->width()
@@ -240,7 +266,11 @@ void BankMenuTest::sendsChosenOrders()
     chooseFromMenu(sendEntry);
 
     QCOMPARE(f->dialogs().log, (QStringList{"scope", "plain:" + sendCaption + "|Имя файла|" + path,
-                                            QStringLiteral("message:Выгружено документов: %1 в %2").arg(numbers.size()).arg(path)}));
+                                            sentMessage(int(numbers.size()), path, 0)}));
+    // Exactly the orders in the file are recorded as sent.
+    QStringList sorted = numbers;
+    sorted.sort();
+    QCOMPARE(sentNumbers(f->data()), sorted);
     const Written written = readBack(path);
     QVERIFY(written.crlf);
     QCOMPARE(written.sections, numbers.size());
@@ -299,7 +329,7 @@ void BankMenuTest::problemsAskedFirst_data()
 {
     QTest::addColumn<bool>("yes");
     QTest::newRow("No writes nothing") << false;
-    QTest::newRow("Yes writes them all") << true;
+    QTest::newRow("Yes writes the others") << true;
 }
 
 void BankMenuTest::problemsAskedFirst()
@@ -339,10 +369,11 @@ void BankMenuTest::problemsAskedFirst()
     if (!yes) {
         QCOMPARE(log.size(), 2);
         QVERIFY(!QFile::exists(path));
+        QCOMPARE(sentNumbers(f->data()), QStringList());
     } else {
-        QCOMPARE(log.mid(2), (QStringList{"plain:" + sendCaption + "|Имя файла|" + path,
-                                          QStringLiteral("message:Выгружено документов: 16 в %1").arg(path)}));
-        QCOMPARE(readBack(path).sections, 16);
+        // The refused ones are left out and counted; the four good ones are written.
+        QCOMPARE(log.mid(2), (QStringList{"plain:" + sendCaption + "|Имя файла|" + path, sentMessage(4, path, 12)}));
+        QCOMPARE(readBack(path).sections, 4);
     }
     QCOMPARE(focusName(), QStringLiteral("grid_m"));
 }

@@ -958,6 +958,8 @@ void CommandsTest::copy()
         columns.insert("OCHER_PL", QStringLiteral("4"));
         columns.insert("NDS", QStringLiteral("20"));
         columns.insert("P22_KOD", QStringLiteral("1234567890123456789012345"));
+        columns.insert("SENT_AT", QStringLiteral("2026-03-05 10:15:00"));
+        columns.insert("PAID_ON", QDate(2026, 3, 6));
         d.addDocument(QStringLiteral("PL"), columns);
     };
     SIGNED_IN(f, QStringLiteral("3"), source);
@@ -978,9 +980,13 @@ void CommandsTest::copy()
 
     const QVariantList original = storedRow(f->data(), QStringLiteral("S"));
     const QVariantList copied = storedRow(f->data(), copyId);
-    QCOMPARE(copied.size(), 51);
+    QCOMPARE(copied.size(), 53);
     QCOMPARE(original.size(), copied.size());
-    for (int c = 0; c < original.size(); ++c) {
+    // A copy is a new order: it went to no bank and no bank paid it.
+    QCOMPARE(copied.at(51).toString(), QString());
+    QVERIFY(copied.at(52).isNull());
+    QCOMPARE(original.at(51).toString(), QStringLiteral("2026-03-05 10:15:00"));
+    for (int c = 0; c < 51; ++c) {
         if (c == 47)
             continue;
         QVERIFY2(original.at(c) == copied.at(c) && original.at(c).isNull() == copied.at(c).isNull(),
@@ -1020,7 +1026,7 @@ void CommandsTest::copyOfSparseDocument()
     QVERIFY(copyId != QLatin1String("E"));
     const QVariantList original = storedRow(f->data(), QStringLiteral("E"));
     const QVariantList copied = storedRow(f->data(), copyId);
-    QCOMPARE(copied.size(), 51);
+    QCOMPARE(copied.size(), 53);
     for (int c = 0; c < original.size(); ++c) {
         if (c == 47)
             continue;
@@ -1201,7 +1207,9 @@ void CommandsTest::menu()
         entries << list->item(i)->text();
     QCOMPARE(entries, (QStringList{QStringLiteral("ПАРАМЕТРЫ"), QStringLiteral("СПРАВОЧНИК ПЛАТЕЛЬЩИКОВ"),
                                    QStringLiteral("СПРАВОЧНИК ПОЛУЧАТЕЛЕЙ"), QStringLiteral("ВЫГРУЗКА В БАНК"),
-                                   QStringLiteral("ЗАГРУЗКА СПРАВОЧНИКА БАНКОВ")}));
+                                   QStringLiteral("ЗАГРУЗКА СПРАВОЧНИКА БАНКОВ"), QStringLiteral("ЗАГРУЗКА ВЫПИСКИ БАНКА"),
+                                   QStringLiteral("ОТПРАВЛЕННЫЕ, НЕ ОПЛАЧЕННЫЕ"),
+                                   QStringLiteral("РЕЗЕРВНАЯ КОПИЯ")}));
     QCOMPARE(list->currentRow(), 0);
     QCOMPARE(list->selectedItems().size(), 1);
     QCOMPARE(list->selectedItems().first()->text(), QStringLiteral("ПАРАМЕТРЫ"));

@@ -1,3 +1,4 @@
+#include "support/BankSamples.h"
 #include "support/Engines.h"
 #include "support/Keys.h"
 #include "support/SessionFixture.h"
@@ -8,6 +9,7 @@
 #include "editor/RecipientLookup.h"
 #include "editor/EditorPage.h"
 #include "editor/FieldOrder.h"
+#include "widgets/CharacterLimit.h"
 #include "money/AmountInWords.h"
 #include "register/RegisterPage.h"
 #include "store/Clock.h"
@@ -43,6 +45,11 @@ QLineEdit *box(WindowFixture &f, const char *name)
 QWidget *control(WindowFixture &f, const char *name)
 {
     return f.window().editorPage()->control(QString::fromUtf8(name));
+}
+
+QLabel *label(WindowFixture &f, const char *name)
+{
+    return qobject_cast<QLabel *>(control(f, name));
 }
 
 // Presses a key n times on whatever has the focus.
@@ -82,6 +89,12 @@ private slots:
     void taxBranchKeepsDetails();
     void autoAdvance_data();
     void autoAdvance();
+    void purposeTypedStaysWhole_data();
+    void purposeTypedStaysWhole();
+    void characterTheBankLacksRefused_data();
+    void characterTheBankLacksRefused();
+    void finishingNamesEveryFailingRule_data();
+    void finishingNamesEveryFailingRule();
     void priorityDigitReplacesAndMovesOn();
     void dateForms_data();
     void dateForms();
@@ -587,10 +600,13 @@ void EditorTest::autoAdvance_data()
     QTest::newRow("letters fill a name line but wait") << "dbe_pol1" << QString(30, QChar(u'Ж')) << "dbe_pol1";
     QTest::newRow("a digit at the limit of a name line")
         << "dbe_pol1" << QString(29, QChar(u'Ж')) + QLatin1Char('7') << "DBE_bik";
-    QTest::newRow("a space at the limit of a purpose line")
-        << "DBE_naz1" << QString(49, QChar(u'Ж')) + QLatin1Char(' ') << "DBE_nds";
-    QTest::newRow("fortieth character of the last purpose line")
-        << "DBE_naz4" << QString(39, QChar(u'Ж')) + QLatin1Char('1') << "DBE_nds";
+    // A purpose line goes on by itself only into the next purpose line, and only as typing goes on.
+    QTest::newRow("a space at the limit of a purpose line waits")
+        << "DBE_naz1" << QString(49, QChar(u'Ж')) + QLatin1Char(' ') << "DBE_naz1";
+    QTest::newRow("a character beyond a full purpose line goes on into the next")
+        << "DBE_naz1" << QString(50, QChar(u'Ж')) + QLatin1Char('1') << "DBE_naz2";
+    QTest::newRow("fortieth character of the last purpose line waits")
+        << "DBE_naz4" << QString(39, QChar(u'Ж')) + QLatin1Char('1') << "DBE_naz4";
     QTest::newRow("eighth character of the date") << "edit_date" << "01.02.24" << "l1";
     QTest::newRow("a short date waits") << "edit_date" << "1.2.24" << "edit_date";
 }
@@ -611,6 +627,136 @@ void EditorTest::autoAdvance()
     QCOMPARE(focusName(), field);
     Keys::type(typed);
     QCOMPARE(focusName(), focus);
+}
+
+void EditorTest::purposeTypedStaysWhole_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("lines"); // NAZNACH1 to NAZNACH4 as stored
+    QTest::newRow("60 characters: the word that did not fit moves with it")
+        << "Оплата по счету № 12345 от 01.12.2026 за канцелярские товары"
+        << QStringList{"Оплата по счету № 12345 от 01.12.2026 за", "канцелярские товары", "", ""};
+    QTest::newRow("a blank where the line is full")
+        << "Оплата по договору поставки № 15 от 01.12.2026 ООО Ромашка"
+        << QStringList{"Оплата по договору поставки № 15 от 01.12.2026", "ООО Ромашка", "", ""};
+    QTest::newRow("the line ends in a blank")
+        << "Оплата по договору поставки № 15 от 1.12.2026 ООО Ромашка"
+        << QStringList{"Оплата по договору поставки № 15 от 1.12.2026 ООО", "Ромашка", "", ""};
+    QTest::newRow("one word longer than a line breaks where it is full")
+        << QString(60, QChar(u'Ж')) << QStringList{QString(50, QChar(u'Ж')), QString(10, QChar(u'Ж')), "", ""};
+    QTest::newRow("all four lines full: the last refuses what is beyond it")
+        << QString(191, QChar(u'Ж'))
+        << QStringList{QString(50, QChar(u'Ж')), QString(50, QChar(u'Ж')), QString(50, QChar(u'Ж')), QString(40, QChar(u'Ж'))};
+}
+
+// A purpose typed by keys is stored whole over the purpose lines, and nothing of it lands in the
+// VAT rate or anywhere else.
+void EditorTest::purposeTypedStaysWhole()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, lines);
+    SIGNED_IN(f);
+    QVERIFY(openD1(*f));
+    walkTo(QStringLiteral("DBE_naz1"));
+    QCOMPARE(focusName(), QStringLiteral("DBE_naz1"));
+    Keys::type(typed);
+    QVERIFY2(focusName().startsWith(QLatin1String("DBE_naz")), qPrintable(focusName()));
+    Keys::press(Qt::Key_Return);
+    QCOMPARE(focusName(), QStringLiteral("DBE_nds"));
+    QCOMPARE(box(*f, "DBE_nds")->text(), QStringLiteral("0"));
+    walkTo(QStringLiteral("DBE_vid_oper"));
+    Keys::press(Qt::Key_Return);
+    QCOMPARE(pageName(*f), QStringLiteral("all"));
+    QSqlQuery q = f->data().db().run(
+        QStringLiteral("select NAZNACH1, NAZNACH2, NAZNACH3, NAZNACH4, NDS, OCHER_PL, VID_OP from PL where ID='D1'"));
+    QVERIFY(q.next());
+    for (int n = 0; n < 4; ++n)
+        QCOMPARE(q.value(n).toString(), lines.at(n));
+    QCOMPARE(q.value(4).toString(), QStringLiteral("0"));
+    QCOMPARE(q.value(5).toString(), QStringLiteral("5"));
+    QCOMPARE(q.value(6).toString(), QStringLiteral("01"));
+}
+
+void EditorTest::characterTheBankLacksRefused_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("named"); // the character the message names
+    QTest::newRow("rouble sign in the purpose") << "DBE_naz1" << "NAZNACH1" << "за 1000 ₽ и 5" << "за 1000  и 5" << "₽";
+    QTest::newRow("Latvian letter in a name") << "dbe_pol1" << "NAME_POL1" << "SIA Rīga" << "SIA Rga" << "ī";
+    QTest::newRow("emoji in the purpose") << "DBE_naz1" << "NAZNACH1" << "ок 😀" << "ок " << "😀";
+    QTest::newRow("beyond a full line") << "DBE_naz1" << "NAZNACH1" << QString(50, QChar(u'Ж')) + "₽"
+                                        << QString(50, QChar(u'Ж')) << "₽";
+}
+
+// A character Windows-1251 lacks never enters a box whose text goes to the bank; the page says which.
+void EditorTest::characterTheBankLacksRefused()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, column);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    QFETCH(QString, named);
+    SIGNED_IN(f);
+    QVERIFY(openD1(*f));
+    walkTo(field);
+    QCOMPARE(focusName(), field);
+    Keys::press(Qt::Key_Backspace);
+    Keys::type(typed);
+    QCOMPARE(focusName(), field);
+    QVERIFY2(label(*f, "l_not2")->text().contains(QStringLiteral("«%1»").arg(named)), qPrintable(label(*f, "l_not2")->text()));
+    QCOMPARE(box(*f, qPrintable(field))->text(), stored);
+    walkTo(QStringLiteral("DBE_vid_oper"));
+    // The message goes with the field.
+    QVERIFY(label(*f, "l_not2")->text().isEmpty());
+    Keys::press(Qt::Key_Return);
+    QCOMPARE(f->data().scalar(QStringLiteral("select %1 from PL where ID='D1'").arg(column)).toString(), stored);
+}
+
+void EditorTest::finishingNamesEveryFailingRule_data()
+{
+    QTest::addColumn<QVariantMap>("changes"); // of an order that passes
+    QTest::addColumn<QStringList>("named");   // the lines of the message; none when it passes
+    QTest::newRow("an order that passes") << QVariantMap{} << QStringList{};
+    QTest::newRow("two rules broken")
+        << QVariantMap{{"OCHER_PL", "7"}, {"INN_PL", "7707083894"}}
+        << QStringList{"Документ № 31 сохранён, но банк его не примет:", "Плательщик: ИНН 7707083894 неверен: не сходятся контрольные цифры",
+                       "Поле 21 (очерёдность) «7» неверно: нужно цифра от 1 до 5"};
+    QTest::newRow("a second order of the same number, date and account")
+        << QVariantMap{{"NOM", "5"}, {"DATE", QDate(2024, 3, 1)}, {"SCH_DT", "40702810200000000001"}}
+        << QStringList{"Документ № 5 сохранён, но банк его не примет:",
+                       "Такой же номер, дата и счёт плательщика уже у другого документа: документ № 5 от 01.03.2024 (ID D1); банк не примет оба"};
+}
+
+// Enter on the last field stores the order as completed, whatever it holds, and says in one
+// message every rule it breaks before the register comes back.
+void EditorTest::finishingNamesEveryFailingRule()
+{
+    QFETCH(QVariantMap, changes);
+    QFETCH(QStringList, named);
+    SIGNED_IN(f, [&](TempDatabase &d) {
+        d.db().run(QStringLiteral("update PL set SCH_DT='40702810200000000001' where ID='D1'"));
+        QVariantMap order = BankSamples::order(QStringLiteral("E1"), QStringLiteral("31"), QDate(2024, 3, 10));
+        order.insert(changes);
+        d.addDocument(QStringLiteral("PL"), order);
+    });
+    QVERIFY(f->window().q1().find(QStringLiteral("ID"), QStringLiteral("E1")));
+    f->window().registerPage()->enter();
+    Keys::press(Qt::Key_Return);
+    QCOMPARE(pageName(*f), QStringLiteral("new"));
+    walkTo(QStringLiteral("DBE_vid_oper"));
+    Keys::press(Qt::Key_Return);
+    QCOMPARE(pageName(*f), QStringLiteral("all"));
+    QCOMPARE(f->data().scalar(QStringLiteral("select PRIZN_DK from PL where ID='E1'")).toString(), QStringLiteral("3"));
+    const QStringList messages = f->dialogs().messages();
+    if (named.isEmpty()) {
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('\n'))));
+        return;
+    }
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().split(QLatin1Char('\n')) == named, qPrintable(messages.first()));
 }
 
 void EditorTest::priorityDigitReplacesAndMovesOn()
@@ -873,22 +1019,38 @@ void EditorTest::storedValuesLongerThanTheirBoxesStayWhole()
     QCOMPARE(f->data().scalar(QStringLiteral("select KPP_POL from PL where ID='D1'")).toString(), kpp);
 }
 
+// Typed into a box of 30 characters: `stored` in the editor's name line, whose text goes to the bank
+// and takes no emoji; `limited` in a box with the same limit and no such rule.
 void EditorTest::typingCountsCharacters_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("limited");
     const QString letters29 = QString(29, QChar(u'Ж'));
     const QString emoji = QStringLiteral("\U0001F600");
-    QTest::newRow("an emoji as the 30th character") << letters29 + emoji << letters29 + emoji;
-    QTest::newRow("an emoji past the 30th") << letters29 + QStringLiteral("Ж") + emoji << letters29 + QStringLiteral("Ж");
-    QTest::newRow("letters past the 30th") << QString(33, QChar(u'Д')) << QString(30, QChar(u'Д'));
-    QTest::newRow("emoji only") << QString(emoji).repeated(31) << QString(emoji).repeated(30);
+    QTest::newRow("an emoji as the 30th character") << letters29 + emoji << letters29 << letters29 + emoji;
+    QTest::newRow("an emoji past the 30th") << letters29 + QStringLiteral("Ж") + emoji << letters29 + QStringLiteral("Ж")
+                                            << letters29 + QStringLiteral("Ж");
+    QTest::newRow("letters past the 30th") << QString(33, QChar(u'Д')) << QString(30, QChar(u'Д')) << QString(30, QChar(u'Д'));
+    // None enters: the name stays as it was.
+    QTest::newRow("emoji only") << QString(emoji).repeated(31) << QStringLiteral("ООО Ромашка") << QString(emoji).repeated(30);
 }
 
 // The box's limit counts characters: an emoji is one, and is never split into halves.
 void EditorTest::typingCountsCharacters()
 {
     QFETCH(QString, typed);
+    QFETCH(QString, limited);
+    {
+        QLineEdit plain;
+        CharacterLimit::apply(&plain, 30);
+        plain.show();
+        plain.setFocus();
+        QApplication::setActiveWindow(&plain);
+        QVERIFY(QTest::qWaitForWindowActive(&plain));
+        Keys::type(typed);
+        QCOMPARE(plain.text(), limited);
+    }
     QFETCH(QString, stored);
     SIGNED_IN(f);
     QVERIFY(openD1(*f));

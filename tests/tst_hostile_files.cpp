@@ -1,5 +1,7 @@
+#include "support/BankSamples.h"
 #include "support/Engines.h"
 #include "support/Mutator.h"
+#include "support/TableDigest.h"
 #include "support/TempDatabase.h"
 #include "support/Watchdog.h"
 
@@ -8,6 +10,7 @@
 #include "bank/ClientBankExchange.h"
 #include "bank/DbfTable.h"
 #include "bank/Ed807Reader.h"
+#include "document/OrderFacts.h"
 #include "store/AppError.h"
 #include "store/DataSet.h"
 #include "store/Installer.h"
@@ -20,7 +23,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -158,26 +160,6 @@ QByteArray bankDigest(TempDatabase &t)
             hash.addData(q.value(c).toString().toUtf8() + '\x1F');
     }
     return QByteArray::number(rows) + ':' + hash.result().toHex();
-}
-
-QByteArray tablesDigest(TempDatabase &t)
-{
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    QStringList tables = t.db().connection().tables(QSql::Tables) + t.db().connection().tables(QSql::Views);
-    for (QString &name : tables)
-        name = name.toUpper();
-    tables.sort();
-    for (const QString &name : tables) {
-        QSqlQuery q = t.db().run(QStringLiteral("select * from %1").arg(name));
-        const QSqlRecord r = q.record();
-        hash.addData(name.toUtf8());
-        for (int c = 0; c < r.count(); ++c)
-            hash.addData(r.fieldName(c).toUpper().toUtf8() + ',');
-        while (q.next())
-            for (int c = 0; c < r.count(); ++c)
-                hash.addData(q.value(c).toString().toUtf8() + '\x1F');
-    }
-    return hash.result().toHex();
 }
 
 } // namespace
@@ -448,21 +430,25 @@ void HostileFilesTest::exchangeWithHostileTexts()
     Tally tally(Engines::current() == Engine::SQLite ? "client-bank exchange (SQLite)" : "client-bank exchange (PostgreSQL)");
     Mutator m(seedBase + 5);
     const TableDef &pl = *Schema::table(QStringLiteral("PL"));
+    // The texts no rule of the check judges, which go into the file as they are: names, banks,
+    // places, purpose lines, the operation kind. The check's own columns hold what passes it.
+    const QStringList free = {"NAME_PL1", "NAME_PL2", "NAME_PL3", "NAME_PL4", "NAME_POL1", "NAME_POL2", "NAME_POL3", "NAME_POL4",
+                              "BANK_PL1", "BANK_POL1", "TNP_PL", "NNP_PL", "TNP_POL", "NNP_POL", "NAZNACH1", "NAZNACH2",
+                              "NAZNACH3", "VID_OP", "PER1"};
     const int documents = 60;
     for (int i = 0; i < documents; ++i) {
-        QVariantMap doc;
+        const QString id = QStringLiteral("X%1").arg(i);
+        const QString number = QString::number(i + 1);
+        QVariantMap doc = i % 2 == 0 ? BankSamples::taxOrder(id, number, QDate(2026, 12, 1)) : BankSamples::order(id, number, QDate(2026, 12, 1));
         for (const ColumnDef &c : pl.columns) {
-            if (c.kind != ColumnKind::Text)
+            if (!free.contains(QLatin1String(c.name)))
                 continue;
             QString text = QString::fromUtf8(m.nastyText(c.width).toUtf8()).remove(QChar(0));
             if (m.chance(10))
                 text = QString::fromUtf8("КонецДокумента\r\nСекцияДокумент=Платежное поручение").left(c.width);
             doc.insert(QLatin1String(c.name), text.left(c.width));
         }
-        doc.insert(QStringLiteral("ID"), QStringLiteral("X%1").arg(i));
-        doc.insert(QStringLiteral("DATE"), QDate(2026, 12, 1));
         doc.insert(QStringLiteral("S"), 10.5 + i);
-        doc.insert(QStringLiteral("NALOG"), i % 2 == 0);
         t.addDocument(QStringLiteral("PL"), doc);
     }
     DataSet ds(t.db());
@@ -470,7 +456,9 @@ void HostileFilesTest::exchangeWithHostileTexts()
     ds.open();
     for (const bool utf8 : {true, false}) {
         tally.tried += documents;
-        const ClientBankExport out = WriteClientBankExchange(ds, utf8);
+        const ClientBankExport out = WriteClientBankExchange(ds, OrderFacts::load(t.db(), ds), utf8);
+        // What the texts hold never makes the check refuse an order; the encoding may.
+        QVERIFY2(out.checkFailures.isEmpty(), qPrintable(out.checkFailures.join(QLatin1Char('\n'))));
         QCOMPARE(out.written + int(out.unwritable.size()), documents);
         tally.read += out.written;
         tally.refused += int(out.unwritable.size());
@@ -543,7 +531,7 @@ void HostileFilesTest::initRefusesTablesItCannotUse()
             QSKIP("SQLite ignores a declared width");
         t.db().execute(sql);
     }
-    const QByteArray before = tablesDigest(t);
+    const QByteArray before = TableDigest::of(t.db());
     try {
         Installer::createSchema(t.db());
         QFAIL("init went on over a table it cannot use");
@@ -551,7 +539,7 @@ void HostileFilesTest::initRefusesTablesItCannotUse()
         QVERIFY2(e.message().contains(table) && e.message().contains(named), qPrintable(e.message()));
     }
     // Nothing of the refused run is left behind.
-    QCOMPARE(tablesDigest(t), before);
+    QCOMPARE(TableDigest::of(t.db()), before);
 }
 
 QTEST_MAIN(HostileFilesTest)

@@ -1,10 +1,13 @@
 #include "support/Engines.h"
 #include "support/LegacyTables.h"
 #include "support/PgCluster.h"
+#include "support/TableDigest.h"
+#include "support/TempDatabase.h"
 
 #include "store/Database.h"
 #include "store/DataLink.h"
 #include "store/DataSet.h"
+#include "setup/DemoData.h"
 #include "store/Schema.h"
 
 #include <QFile>
@@ -23,17 +26,18 @@ private slots:
     void initTestCase_data();
     void initPreparesFolder();
     void demoHasSomethingToShow();
+    void demoVatFollowsTheRate();
     void repeatedInitKeepsData();
     void unusableFolderFails();
     void initMendsTablesMadeByAnotherTool();
     void dataLinkReadByItsOwnerOnly();
+    void initBringsEarlierTablesUpToDate_data();
     void initBringsEarlierTablesUpToDate();
 
 private:
     bool prepare(QTemporaryDir &dir);
     int init(const QString &folder, const QStringList &args, QString *output = nullptr);
     qint64 count(const QString &folder, const QString &sql);
-    QStringList rows(Database &db, const QString &table, const QStringList &columns);
 };
 
 void InstallTest::initTestCase_data()
@@ -130,17 +134,56 @@ void InstallTest::demoHasSomethingToShow()
     const qint64 archived = count(dir.path(), QStringLiteral("select count(*) from PL_A"));
     QVERIFY(current > 100);
     QVERIFY(archived > 50);
-    for (const QString state : {"0", "1", "2", "3"})
+    for (const QString state : {"1", "3"})
         QVERIFY2(count(dir.path(), QStringLiteral("select count(*) from PL where PRIZN_DK='%1'").arg(state)) > 0,
                  qPrintable(state));
     QCOMPARE(count(dir.path(), QStringLiteral("select count(*) from PL_A where PRIZN_DK<>'3'")), 0);
-    QVERIFY(count(dir.path(), QStringLiteral("select count(*) from PL where CHEKED='V'")) > 0);
-    for (const QString user : {"1", "2"})
-        QVERIFY(count(dir.path(), QStringLiteral("select count(*) from PL where LOGIN='%1'").arg(user)) > 0);
+    // A new user's first Enter opens and first F4 prints: nothing locked by nobody, nothing marked.
+    for (const QString table : {"PL", "PL_A"}) {
+        QCOMPARE(count(dir.path(), QStringLiteral("select count(*) from %1 where PRIZN_DK in ('0','2')").arg(table)), 0);
+        QCOMPARE(count(dir.path(), QStringLiteral("select count(*) from %1 where CHEKED<>''").arg(table)), 0);
+    }
+    for (const QString table : {"PL", "PL_A"}) {
+        for (const QString user : {"1", "2"})
+            QVERIFY(count(dir.path(), QStringLiteral("select count(*) from %1 where LOGIN='%2'").arg(table, user)) > 0);
+        QVERIFY(count(dir.path(), QStringLiteral("select count(*) from %1 where NALOG").arg(table)) > 0);
+        QVERIFY(count(dir.path(), QStringLiteral("select count(*) from %1 where not NALOG").arg(table)) > 0);
+    }
     // Every document's ID is set and unique across both tables.
     QCOMPARE(count(dir.path(), QStringLiteral("select count(distinct ID) from (select ID from PL union all "
                                               "select ID from PL_A) ids where ID<>''")),
              current + archived);
+}
+
+// The demo's orders of 2026 carry the general rate of 22%, the earlier ones 20%, and each VAT
+// line says the rate and the VAT its amount holds.
+void InstallTest::demoVatFollowsTheRate()
+{
+    TempDatabase::Options options;
+    options.engine = Engines::current();
+    options.documents = 0;
+    TempDatabase t(options);
+    QVERIFY2(t.isValid(), qPrintable(t.reason()));
+    DemoData::Options demo;
+    demo.documents = 300;
+    demo.until = QDate(2026, 6, 30);
+    DemoData::add(t.db(), demo);
+    QSqlQuery q = t.db().run(QStringLiteral("select DATE, S, NDS, NAZNACH5 from PL where NDS<>'0' "
+                                            "union all select DATE, S, NDS, NAZNACH5 from PL_A where NDS<>'0'"));
+    int before = 0, since = 0;
+    while (q.next()) {
+        const QDate date = q.value(0).toDate();
+        const double amount = q.value(1).toDouble();
+        const QString rate = date.year() >= 2026 ? QStringLiteral("22") : QStringLiteral("20");
+        (date.year() >= 2026 ? since : before) += 1;
+        QCOMPARE(q.value(2).toString(), rate);
+        // In kopecks, exactly: amount × rate / (100 + rate), a half rounded up.
+        const qint64 kopecks = qRound64(amount * 100);
+        const qint64 vat = (2 * kopecks * rate.toInt() + 100 + rate.toInt()) / (2 * (100 + rate.toInt()));
+        QCOMPARE(q.value(3).toString(), QStringLiteral("НДС %1% %2-%3.").arg(rate).arg(vat / 100).arg(vat % 100, 2, 10, QLatin1Char('0')));
+    }
+    QVERIFY(before > 10);
+    QVERIFY(since > 10);
 }
 
 void InstallTest::repeatedInitKeepsData()
@@ -174,20 +217,6 @@ void InstallTest::unusableFolderFails()
     }
 }
 
-QStringList InstallTest::rows(Database &db, const QString &table, const QStringList &columns)
-{
-    QSqlQuery q = db.run(QStringLiteral("select %1 from %2").arg(columns.join(QLatin1Char(',')), table));
-    QStringList all;
-    while (q.next()) {
-        QStringList cells;
-        for (int i = 0; i < columns.size(); ++i)
-            cells << (q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
-        all << cells.join(QLatin1Char('|'));
-    }
-    all.sort();
-    return all;
-}
-
 void InstallTest::initMendsTablesMadeByAnotherTool()
 {
     QTemporaryDir dir;
@@ -215,7 +244,7 @@ void InstallTest::initMendsTablesMadeByAnotherTool()
                 if (!columns.contains(QLatin1String(c.name)))
                     kept[table] << QLatin1String(c.name);
             LegacyTables::dropColumns(db, table, columns);
-            before[table] = rows(db, table, kept[table]);
+            before[table] = TableDigest::rows(db, table, kept[table]);
         }
     }
     QCOMPARE(init(dir.path(), {}), 0);
@@ -223,7 +252,7 @@ void InstallTest::initMendsTablesMadeByAnotherTool()
     Database db;
     db.open(link, dir.path());
     for (const auto &[table, columns] : lacking) {
-        QCOMPARE(rows(db, table, kept[table]), before[table]);
+        QCOMPARE(TableDigest::rows(db, table, kept[table]), before[table]);
         const QSqlRecord record = db.run(QStringLiteral("select * from %1").arg(table)).record();
         QStringList made;
         for (int i = 0; i < record.count(); ++i)
@@ -288,28 +317,39 @@ void InstallTest::dataLinkReadByItsOwnerOnly()
     QVERIFY2(!output.contains(QStringLiteral("владелец")), qPrintable(output));
 }
 
-// Tables of the earlier layout: no field 22, bank names of 45 characters. Init brings them up
-// to date in place, every row kept, and the archive move still copies whole rows.
+void InstallTest::initBringsEarlierTablesUpToDate_data()
+{
+    QTest::addColumn<QStringList>("missing");
+    QTest::addColumn<bool>("narrowBanks");
+    QTest::newRow("no field 22, bank names of 45") << QStringList{"P22_KOD"} << true;
+    QTest::newRow("no sent and paid marks") << QStringList{"SENT_AT", "PAID_ON"} << false;
+    QTest::newRow("none of the later columns") << QStringList{"P22_KOD", "SENT_AT", "PAID_ON"} << true;
+}
+
+// Tables of an earlier layout, without some later columns at their end. Init brings them up to
+// date in place, every row kept, and the archive move still copies whole rows.
 void InstallTest::initBringsEarlierTablesUpToDate()
 {
+    QFETCH(QStringList, missing);
+    QFETCH(bool, narrowBanks);
     QTemporaryDir dir;
     QVERIFY(prepare(dir));
     QCOMPARE(init(dir.path(), {QStringLiteral("--demo"), QStringLiteral("--documents"), QStringLiteral("20")}), 0);
     const DataLink link = DataLink::readFile(dir.filePath(QStringLiteral("sql.udl")));
     QStringList earlier;
     for (const ColumnDef &c : Schema::table(QStringLiteral("PL"))->columns)
-        if (qstrcmp(c.name, "P22_KOD") != 0)
+        if (!missing.contains(QLatin1String(c.name)))
             earlier << QLatin1String(c.name);
     QHash<QString, QStringList> before;
     {
         Database db;
         db.open(link, dir.path());
         for (const QString table : {"PL", "PL_A"}) {
-            LegacyTables::dropColumns(db, table, {QStringLiteral("P22_KOD")});
-            if (Engines::current() == Engine::PostgreSQL)
+            LegacyTables::dropColumns(db, table, missing);
+            if (narrowBanks && Engines::current() == Engine::PostgreSQL)
                 for (const QString column : {"BANK_PL1", "BANK_POL1"})
                     db.execute(QStringLiteral("alter table %1 alter column %2 type varchar(45) using left(%2, 45)").arg(table, column));
-            before[table] = rows(db, table, earlier);
+            before[table] = TableDigest::rows(db, table, earlier);
         }
     }
     QCOMPARE(init(dir.path(), {}), 0);
@@ -321,20 +361,33 @@ void InstallTest::initBringsEarlierTablesUpToDate()
         wanted << QLatin1String(c.name);
     for (const QString table : {"PL", "PL_A"}) {
         QVERIFY(!before[table].isEmpty());
-        QCOMPARE(rows(db, table, earlier), before[table]);
+        QCOMPARE(TableDigest::rows(db, table, earlier), before[table]);
         const QSqlRecord record = db.run(QStringLiteral("select * from %1").arg(table)).record();
         QStringList made;
         for (int i = 0; i < record.count(); ++i)
             made << record.fieldName(i).toUpper();
         QCOMPARE(made, wanted);
+        // The orders of the earlier layout were never sent nor paid by a statement.
+        QSqlQuery marked = db.run(QStringLiteral("select count(*) from %1 where SENT_AT<>'' or PAID_ON is not null").arg(table));
+        QVERIFY(marked.next());
+        QCOMPARE(marked.value(0).toInt(), 0);
         // A bank name of 160 characters, the longest the Bank of Russia's directory carries, goes in whole.
         const QString name = QString(160, QChar(u'Б'));
-        db.run(QStringLiteral("update %1 set BANK_POL1=?, P22_KOD=?").arg(table), {name, QString(25, QChar(u'1'))});
-        QSqlQuery q = db.run(QStringLiteral("select BANK_POL1 from %1").arg(table));
+        db.run(QStringLiteral("update %1 set BANK_POL1=?, P22_KOD=?, SENT_AT=?, PAID_ON=?").arg(table),
+               {name, QString(25, QChar(u'1')), QStringLiteral("2026-03-05 10:15:00"), db.dialect().toDb(ColumnKind::Date, QDate(2026, 3, 6))});
+        QSqlQuery q = db.run(QStringLiteral("select BANK_POL1, SENT_AT, PAID_ON from %1").arg(table));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), name);
+        QCOMPARE(q.value(1).toString(), QStringLiteral("2026-03-05 10:15:00"));
+        QCOMPARE(q.value(2).toDate(), QDate(2026, 3, 6));
     }
-    QVERIFY(db.execute(QStringLiteral("insert into PL_A select * from PL")) > 0);
+    // Whole rows go to the archive by position, the marks with them.
+    const int moved = db.execute(QStringLiteral("insert into PL_A select * from PL"));
+    QVERIFY(moved > 0);
+    QSqlQuery archived = db.run(QStringLiteral("select count(*) from PL_A where SENT_AT=? and PAID_ON=?"),
+                                {QStringLiteral("2026-03-05 10:15:00"), db.dialect().toDb(ColumnKind::Date, QDate(2026, 3, 6))});
+    QVERIFY(archived.next());
+    QVERIFY(archived.value(0).toInt() >= moved);
 }
 
 QTEST_GUILESS_MAIN(InstallTest)

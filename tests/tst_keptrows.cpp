@@ -9,6 +9,7 @@
 #include "document/RegisterQuery.h"
 #include "register/RegisterModel.h"
 #include "store/AppError.h"
+#include "store/Backup.h"
 #include "store/Installer.h"
 #include "store/ListOrder.h"
 #include "store/PackedArray.h"
@@ -175,6 +176,7 @@ private slots:
     void changeNoTriggerSawIsSeen();
     void logClearedPastAListReadsItWhole();
     void restoredDatabaseIsReadWhole();
+    void restoreGivesTheDatabaseANewIdentity();
     void twoProgramsKeepTheirOwn();
 };
 
@@ -709,6 +711,59 @@ void KeptRowsTest::restoredDatabaseIsReadWhole()
     Keys::press(Qt::Key_F5, Qt::AltModifier);
     QCOMPARE(second.keeper().lastLoad(), Load::Whole);
     QCOMPARE(listOf(second.window->q1()), wholeList(*second.window));
+}
+
+void KeptRowsTest::restoreGivesTheDatabaseANewIdentity()
+{
+    SIGNED_IN(f);
+    MainWindow &window = f->window();
+    SnapshotKeeper &keeper = keeperOf(*f);
+    Database &other = f->otherComputer();
+    QTemporaryDir dir;
+    const QString backup = dir.filePath(QStringLiteral("before.db"));
+    WriteBackup(other, backup);
+    // The backup holds the program's tables alone: the log and the identity are the database's own.
+    {
+        Database file;
+        DataLink link;
+        link.engine = Engine::SQLite;
+        link.dataSource = backup;
+        file.open(link, dir.path());
+        QSqlQuery q = file.run(QStringLiteral("select count(*) from sqlite_master where lower(name) in ('changes','db_id') "
+                                              "or type='trigger'"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
+    }
+    // A change after the backup, and a list kept with it in memory and in its file.
+    other.execute(QStringLiteral("delete from PL_A where DATE='2025-03-04'"));
+    toKeptArchive(*f);
+    QCOMPARE(keeper.lastLoad(), Load::Kept);
+    keeper.waitForWrites();
+    const QStringList changed = listOf(window.q1());
+    const QString identity = f->data().scalar(QStringLiteral("select ID from DB_ID")).toString();
+    const qint64 logged = f->data().scalar(QStringLiteral("select count(*) from CHANGES")).toLongLong();
+    // The restore brings the deleted documents back without noting each row it writes.
+    RestoreBackup(other, backup, true);
+    QVERIFY(f->data().scalar(QStringLiteral("select ID from DB_ID")).toString() != identity);
+    QVERIFY2(f->data().scalar(QStringLiteral("select count(*) from CHANGES")).toLongLong() <= logged + 2,
+             "the restore noted its rows one by one");
+    const QStringList restored = wholeList(window);
+    QVERIFY(restored.size() > changed.size());
+    // Neither the list in memory nor its file is taken for the restored database.
+    Keys::press(Qt::Key_F11);
+    QCOMPARE(keeper.lastLoad(), Load::Whole);
+    QCOMPARE(listOf(window.q1()), restored);
+    keeper.waitForWrites();
+    keeper.forgetMemory();
+    Keys::press(Qt::Key_F11);
+    QCOMPARE(keeper.lastLoad(), Load::Kept);
+    // The triggers note again after the restore.
+    other.execute(QStringLiteral("update PL_A set NAME_POL1='ООО \"После восстановления\"' where DATE='2025-03-02'"));
+    Keys::press(Qt::Key_F11);
+    QCOMPARE(keeper.lastLoad(), Load::Changes);
+    QCOMPARE(listOf(window.q1()), wholeList(window));
+    QVERIFY(listOf(window.q1()).join(QString()).contains(QStringLiteral("После восстановления")));
+    QVERIFY(f->dialogs().errors().isEmpty());
 }
 
 void KeptRowsTest::twoProgramsKeepTheirOwn()

@@ -10,6 +10,7 @@
 #include "store/Clock.h"
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QMutex>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -192,6 +193,8 @@ private slots:
     void deleteCurrentRefused();
     void deleteAfterOtherComputerOpened();
     void deleteOwnDocumentsOnly();
+    void rowGoneOrComeKeepsTheView_data();
+    void rowGoneOrComeKeepsTheView();
 
     void move_data();
     void move();
@@ -425,6 +428,59 @@ void MarksTest::deleteOwnDocumentsOnly()
     Keys::press(Qt::Key_Delete);
     QCOMPARE(idsOf(f->data(), PL), QStringList{"OTHER"});
     QCOMPARE(w.q1().recordCount(), 0);
+}
+
+void MarksTest::rowGoneOrComeKeepsTheView_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Delete, the current one") << int(Qt::Key_Delete);
+    QTest::newRow("F5, a copy") << int(Qt::Key_F5);
+}
+
+void MarksTest::rowGoneOrComeKeepsTheView()
+{
+    QFETCH(int, key);
+    QList<Doc> docs;
+    for (int i = 0; i < 300; ++i)
+        docs << Doc{QStringLiteral("D%1").arg(i, 3, 10, QLatin1Char('0')), "3", ""};
+    SIGNED_IN(f, docs);
+    MainWindow &w = f->window();
+    QTableView *grid = w.registerPage()->grid();
+    // Several screens down, then up into the middle of the screen shown.
+    for (int i = 0; i < 3; ++i)
+        Keys::press(Qt::Key_PageDown);
+    for (int i = 0; i < 4; ++i)
+        Keys::press(Qt::Key_Up);
+    const int scroll = grid->verticalScrollBar()->value();
+    const int row = w.q1().recNo();
+    const QString selected = selectedId(w);
+    QCOMPARE(selected, docs.at(row).id);
+    QVERIFY2(scroll > 0 && grid->rowAt(0) < row - 1 && grid->rowAt(grid->viewport()->height() - 1) > row + 1,
+             qPrintable(QStringLiteral("row %1, rows %2 to %3 shown").arg(row).arg(grid->rowAt(0)).arg(grid->rowAt(grid->viewport()->height() - 1))));
+    const QStringList before = idsOf(f->data(), PL);
+
+    if (key == Qt::Key_Delete) {
+        f->dialogs().scopeAnswers.enqueue(Scope::Current);
+        Keys::press(Qt::Key_Delete);
+        QVERIFY(!idsOf(f->data(), PL).contains(selected));
+        // The next document is selected where the deleted one was.
+        QCOMPARE(selectedId(w), docs.at(row + 1).id);
+    } else {
+        Keys::press(Qt::Key_F5);
+        QStringList added = idsOf(f->data(), PL);
+        for (const QString &id : before)
+            added.removeOne(id);
+        QCOMPARE(added.size(), 1);
+        // The copy is selected where its source was; the source is just below.
+        QCOMPARE(selectedId(w), added.first());
+        QCOMPARE(listedIds(w).at(row + 1), selected);
+    }
+    QCOMPARE(w.q1().recNo(), row);
+    QCOMPARE(grid->verticalScrollBar()->value(), scroll);
+    QCOMPARE(grid->model()->rowCount(), w.q1().recordCount());
+    QCOMPARE(grid->selectionModel()->selectedRows().size(), 1);
+    QVERIFY(f->dialogs().errors().isEmpty());
+    QVERIFY(gridFocused(w));
 }
 
 // ---------------------------------------------------------------------------

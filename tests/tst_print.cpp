@@ -12,6 +12,9 @@
 #include "store/DataSet.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QScreen>
 #include <QPrintPreviewWidget>
@@ -111,12 +114,21 @@ private slots:
     void viewAfterAnotherComputerOpenedIt();
 
     void realPreviewShowsOnePagePerDocument();
+    void previewWorkedByKeys_data();
+    void previewWorkedByKeys();
+    void previewClosesWithoutPrinting();
+    void previewSaysWhenNoPrinter();
+    void previewSaysWhenPrintingFails();
     void longRunCanBeCancelled();
     void noPrinterSaysSo();
     void dateAndAmountFromTheDatabase();
+    void everyColumnFromTheDatabase();
     void pdfCommandWithoutDisplay();
     void pdfCommandRefusesWrongCopies();
+    void pdfCommandRefusesUnprintableDocument_data();
     void pdfCommandRefusesUnprintableDocument();
+    void printRunLeavesOutUnpayable_data();
+    void printRunLeavesOutUnpayable();
 
 private:
     std::unique_ptr<WindowFixture> signedIn(const QString &password = QStringLiteral("1"));
@@ -472,6 +484,200 @@ void PrintTest::realPreviewShowsOnePagePerDocument()
     QCOMPARE(area.size(), QGuiApplication::primaryScreen()->availableGeometry().size());
 }
 
+namespace {
+
+// What the keys did in the open preview.
+struct PreviewSeen
+{
+    bool shown = false;
+    bool focusInside = false;
+    QString help;
+    int pageCount = 0;
+    QList<int> pages;
+    QList<double> zoom;
+    bool stillOpen = false;
+};
+
+// Runs the steps in the preview of the print run once it is open and active, keys pressed on the
+// widget with the focus; the preview is closed afterwards if the steps left it open.
+void inPreview(PreviewSeen &seen, const std::function<void(QPrintPreviewDialog &, QPrintPreviewWidget &)> &steps)
+{
+    QTimer::singleShot(0, [&seen, steps] {
+        auto *dialog = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
+        for (int i = 0; (!dialog || QApplication::activeWindow() != dialog) && i < 100; ++i) {
+            QTest::qWait(50);
+            dialog = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
+        }
+        if (!dialog)
+            return;
+        QPointer<QPrintPreviewDialog> open(dialog);
+        auto *pages = dialog->findChild<QPrintPreviewWidget *>();
+        if (QApplication::activeWindow() == dialog && pages) {
+            seen.shown = true;
+            seen.focusInside = QApplication::focusWidget() && QApplication::focusWidget()->window() == dialog;
+            if (auto *help = dialog->findChild<QLabel *>(QStringLiteral("previewHelp")))
+                seen.help = help->text();
+            seen.pageCount = pages->pageCount();
+            steps(*dialog, *pages);
+        }
+        seen.stillOpen = open && open->isVisible();
+        if (open && open->isVisible())
+            open->reject();
+    });
+}
+
+// The marked completed documents C1, C2 and U2 through F4 in two copies, into the real preview.
+void printMarkedInTwoCopies(WindowFixture &f)
+{
+    f.window().registerPage()->grid()->setFocus();
+    f.dialogs().scopeAnswers.enqueue(Dialogs::Scope::Marked);
+    f.dialogs().plainTextAnswers.enqueue(QStringLiteral("2"));
+    Keys::press(Qt::Key_F4);
+}
+
+} // namespace
+
+void PrintTest::previewWorkedByKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Ctrl+P") << int(Qt::Key_P) << int(Qt::ControlModifier);
+    QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("Enter of the keypad") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+}
+
+// F4, the marked ones, two copies: the pages turn and zoom by keys, and the print key prints
+// every page twice on the printer chosen.
+void PrintTest::previewWorkedByKeys()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    SIGNED_IN(f);
+    QtPrintForm real;
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("printed.pdf"));
+    int copiesOffered = -1;
+    real.setPrinterChoice([&](QPrinter &printer, QWidget *) {
+        copiesOffered = printer.copyCount();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    f->window().session().setPrintForm(&real);
+    PreviewSeen seen;
+    inPreview(seen, [&](QPrintPreviewDialog &, QPrintPreviewWidget &pages) {
+        seen.pages << pages.currentPage();
+        for (const Qt::Key turn : {Qt::Key_PageDown, Qt::Key_End, Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_Home}) {
+            Keys::press(turn);
+            seen.pages << pages.currentPage();
+        }
+        seen.zoom << pages.zoomFactor();
+        Keys::press(Qt::Key_Plus, Qt::ShiftModifier);
+        seen.zoom << pages.zoomFactor();
+        Keys::press(Qt::Key_Minus);
+        Keys::press(Qt::Key_Minus, Qt::KeypadModifier);
+        seen.zoom << pages.zoomFactor();
+        Keys::press(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    });
+    printMarkedInTwoCopies(*f);
+    f->window().session().setPrintForm(&f->printForm());
+
+    QVERIFY(seen.shown);
+    QVERIFY(seen.focusInside);
+    QVERIFY2(seen.help.contains(QStringLiteral("Ctrl+P")) && seen.help.contains(QStringLiteral("экземпляров: 2"))
+                 && seen.help.contains(QStringLiteral("PgUp")) && seen.help.contains(QStringLiteral("Esc")),
+             qPrintable(seen.help));
+    QCOMPARE(seen.pageCount, 3);
+    QCOMPARE(seen.pages, (QList<int>{1, 2, 3, 3, 2, 1}));
+    QCOMPARE(seen.zoom.size(), 3);
+    QVERIFY(seen.zoom.at(1) > seen.zoom.at(0));
+    QVERIFY(seen.zoom.at(2) < seen.zoom.at(1));
+    // The print key printed and closed the preview: every page in the run's two copies.
+    QVERIFY(!seen.stillOpen);
+    QCOMPARE(copiesOffered, 2);
+    QCOMPARE(PdfWords::pageCount(pdf), 6);
+}
+
+void PrintTest::previewClosesWithoutPrinting()
+{
+    SIGNED_IN(f);
+    QtPrintForm real;
+    bool asked = false;
+    real.setPrinterChoice([&](QPrinter &, QWidget *) { return asked = true; });
+    f->window().session().setPrintForm(&real);
+    PreviewSeen seen;
+    int typedPage = 0;
+    inPreview(seen, [&](QPrintPreviewDialog &dialog, QPrintPreviewWidget &pages) {
+        // In the page box, Enter goes to the page typed there and prints nothing.
+        for (QLineEdit *box : dialog.findChildren<QLineEdit *>())
+            if (box->text() == QLatin1String("1") && box->isVisible())
+                box->setFocus();
+        Keys::press(Qt::Key_A, Qt::ControlModifier);
+        Keys::type(QStringLiteral("3"));
+        Keys::press(Qt::Key_Return);
+        typedPage = pages.currentPage();
+        Keys::press(Qt::Key_Escape);
+    });
+    printMarkedInTwoCopies(*f);
+    f->window().session().setPrintForm(&f->printForm());
+    QVERIFY(seen.shown);
+    QCOMPARE(typedPage, 3);
+    QVERIFY(!seen.stillOpen);
+    QVERIFY(!asked);
+    // The register has the keyboard back once the window is active again.
+    QTRY_COMPARE(focusName(), QStringLiteral("grid_m"));
+}
+
+// Without a printer the print key says so, and the preview stays open.
+void PrintTest::previewSaysWhenNoPrinter()
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        QSKIP("this computer has a printer");
+    SIGNED_IN(f);
+    QtPrintForm real;
+    QStringList said;
+    real.setMessenger([&](const QString &text) { said << text; });
+    f->window().session().setPrintForm(&real);
+    PreviewSeen seen;
+    bool openAfter = false;
+    inPreview(seen, [&](QPrintPreviewDialog &dialog, QPrintPreviewWidget &) {
+        Keys::press(Qt::Key_P, Qt::ControlModifier);
+        openAfter = dialog.isVisible();
+        Keys::press(Qt::Key_Escape);
+    });
+    printMarkedInTwoCopies(*f);
+    f->window().session().setPrintForm(&f->printForm());
+    QVERIFY(seen.shown);
+    QCOMPARE(said, QStringList{QtPrintForm::noPrinterMessage()});
+    QVERIFY(openAfter);
+    QVERIFY(!seen.stillOpen);
+}
+
+// A printer chosen that cannot start: said over the preview, which stays open for another try.
+void PrintTest::previewSaysWhenPrintingFails()
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        QSKIP("this computer has a printer");
+    SIGNED_IN(f);
+    QtPrintForm real;
+    QStringList said;
+    real.setMessenger([&](const QString &text) { said << text; });
+    real.setPrinterChoice([](QPrinter &, QWidget *) { return true; });
+    f->window().session().setPrintForm(&real);
+    PreviewSeen seen;
+    bool openAfter = false;
+    inPreview(seen, [&](QPrintPreviewDialog &dialog, QPrintPreviewWidget &) {
+        Keys::press(Qt::Key_Return);
+        openAfter = dialog.isVisible();
+    });
+    printMarkedInTwoCopies(*f);
+    f->window().session().setPrintForm(&f->printForm());
+    QVERIFY(seen.shown);
+    QCOMPARE(said.size(), 1);
+    QVERIFY2(said.first().startsWith(QStringLiteral("Не удалось начать печать")), qPrintable(said.first()));
+    QVERIFY(openAfter);
+}
+
 void PrintTest::longRunCanBeCancelled()
 {
     if (Engines::current() != Engine::SQLite)
@@ -555,6 +761,39 @@ void PrintTest::dateAndAmountFromTheDatabase()
     QVERIFY(!PaymentOrder::fromCurrentRow(q).amount);
 }
 
+void PrintTest::everyColumnFromTheDatabase()
+{
+    TempDatabase::Options o;
+    o.engine = Engines::current();
+    TempDatabase d(o);
+    QVERIFY2(d.isValid(), qPrintable(d.reason()));
+    // Each text column holds its own name, so a column read into another's member shows.
+    QVariantMap row;
+    for (const DocumentColumnDef &c : DocumentColumnDefs)
+        if (c.kind == ColumnKind::Text)
+            row.insert(QLatin1String(c.name), QStringLiteral("Ж%1").arg(QLatin1String(c.name)).left(c.width));
+    row.insert("DATE", QDate(2026, 12, 1));
+    row.insert("S", 75.5);
+    row.insert("NALOG", true);
+    d.addDocument("PL", row);
+    DataSet q(d.db());
+    q.setSql(QStringLiteral("select * from PL"));
+    q.open();
+    const PaymentOrder doc = PaymentOrder::fromCurrentRow(q);
+    for (const DocumentColumnDef &c : DocumentColumnDefs) {
+        const QString name = QLatin1String(c.name);
+        QCOMPARE(doc.text(c.field), q.text(name));
+        // By name too, in any letter case.
+        QCOMPARE(doc.text(name.toLower()), q.text(name));
+        if (c.kind == ColumnKind::Text)
+            QCOMPARE(doc.text(c.field), row.value(name).toString());
+    }
+    QCOMPARE(doc.date, QDate(2026, 12, 1));
+    QCOMPARE(doc.amount.value_or(0), 75.5);
+    QVERIFY(doc.tax);
+    QVERIFY(doc.text("NO_SUCH").isEmpty());
+}
+
 namespace {
 // The program run as a user runs it, without a display and without a platform named.
 int runProgram(const QString &folder, const QStringList &args, QString *errors = nullptr)
@@ -600,7 +839,7 @@ void PrintTest::pdfCommandWithoutDisplay()
     QCOMPARE(PdfWords::pageCount(one), 1);
     bool date = false, inn = false, title = false;
     for (const PdfWords::Word &w : PdfWords::read(one)) {
-        date = date || (w.text == "05.03.07" && qAbs(w.left - (20 + 94.2)) < 1.0);
+        date = date || (w.text == "05.03.2007" && qAbs(w.left - (20 + 94.2)) < 1.0);
         inn = inn || (w.text == "5012345678" && qAbs(w.left - (20 + 10.8)) < 1.0 && qAbs(w.top - (10 + 99.5)) < 1.2);
         title = title || w.text == "0401060";
     }
@@ -626,23 +865,95 @@ void PrintTest::pdfCommandRefusesWrongCopies()
     QCOMPARE(PdfWords::pageCount(out), 1);
 }
 
+// What no bank takes as a payment: a column of C2 and its stored text (empty for NULL).
+void addUnpayableRows()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("sqliteOnly"); // a date PostgreSQL's date column cannot hold
+    QTest::addColumn<QString>("named");   // what the refusal says
+    QTest::newRow("amount not a number") << "S" << "nan" << false << "не является числом";
+    QTest::newRow("negative amount") << "S" << "-5" << false << "отрицательна";
+    QTest::newRow("zero amount") << "S" << "0" << false << "равна нулю";
+    QTest::newRow("amount beyond the words") << "S" << "1000000000000000" << false << "больше 999 999 999 999 999,99";
+    QTest::newRow("no amount") << "S" << "" << false << "сумма не указана";
+    QTest::newRow("no date") << "DATE" << "" << false << "дата";
+    QTest::newRow("impossible date") << "DATE" << "2024-02-30" << true << "дата";
+}
+
+void PrintTest::pdfCommandRefusesUnprintableDocument_data()
+{
+    addUnpayableRows();
+}
+
+// The document is named and left out; the others are printed, and the status says not all were.
 void PrintTest::pdfCommandRefusesUnprintableDocument()
 {
+    QFETCH(QString, column);
+    QFETCH(QString, stored);
+    QFETCH(bool, sqliteOnly);
+    QFETCH(QString, named);
+    if (sqliteOnly && Engines::current() != Engine::SQLite)
+        QSKIP("PostgreSQL's date column holds no such date");
     TempDatabase::Options o;
     o.engine = Engines::current();
     TempDatabase d(o);
     QVERIFY2(d.isValid(), qPrintable(d.reason()));
     addDocuments(d);
-    d.db().run("update PL set S=? where ID='C2'", {QStringLiteral("nan")});
-    const QStringList before = QDir(d.folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    d.db().run(QStringLiteral("update PL set %1=? where ID='C2'").arg(column), {stored.isEmpty() ? QVariant() : QVariant(stored)});
     const QString out = QDir(d.folder()).filePath("run.pdf");
     QString errors;
     QCOMPARE(runProgram(d.folder(), {"pdf", out, "--all"}, &errors), 1);
     // The page is abandoned before the painter saved its state: no warning of Qt's, the document named.
     QVERIFY2(!errors.contains("QPainter"), qPrintable(errors));
-    QVERIFY2(errors.contains("C2"), qPrintable(errors));
+    const QStringList lines = errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts).filter(QStringLiteral("(ID "));
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().contains("ID C2") && lines.first().contains(named), qPrintable(errors));
+    // C1, C3 and U2 are printed, each on its own page.
+    QCOMPARE(PdfWords::pageCount(out), 3);
+    QStringList numbers;
+    for (const PdfWords::Word &w : PdfWords::read(out))
+        if (qAbs(w.left - (20 + 61.6)) < 1.0 && qAbs(w.top - (10 + 15.6)) < 1.2)
+            numbers << w.text;
+    QCOMPARE(sorted(numbers), (QStringList{"C1", "C3", "U2"}));
+
+    // The only one chosen: no file at all.
+    QVERIFY(QFile::remove(out));
+    QCOMPARE(runProgram(d.folder(), {"pdf", out, "--id", "C2"}, &errors), 1);
+    QVERIFY2(errors.contains("ID C2"), qPrintable(errors));
     QVERIFY(!QFile::exists(out));
-    QCOMPARE(QDir(d.folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+}
+
+void PrintTest::printRunLeavesOutUnpayable_data()
+{
+    addUnpayableRows();
+}
+
+// F4 names what cannot be printed as a payment in one message, then prints the others.
+void PrintTest::printRunLeavesOutUnpayable()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, stored);
+    QFETCH(bool, sqliteOnly);
+    QFETCH(QString, named);
+    if (sqliteOnly && Engines::current() != Engine::SQLite)
+        QSKIP("PostgreSQL's date column holds no such date");
+    auto f = WindowFixture::signedInOver(QStringLiteral("1"), [&](TempDatabase &d) {
+        addDocuments(d);
+        d.db().run(QStringLiteral("update PL set %1=? where ID='C2'").arg(column), {stored.isEmpty() ? QVariant() : QVariant(stored)});
+    });
+    if (!f)
+        return;
+    MainWindow &w = f->window();
+    w.registerPage()->grid()->setFocus();
+    f->dialogs().scopeAnswers.enqueue(Dialogs::Scope::All);
+    f->dialogs().plainTextAnswers.enqueue(QStringLiteral("1"));
+    Keys::press(Qt::Key_F4);
+    QCOMPARE(f->printForm().runs.size(), 1);
+    QCOMPARE(sorted(f->printForm().runs.first().ids), (QStringList{"C1", "C3", "U2"}));
+    const QStringList messages = f->dialogs().messages();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().contains("ID C2") && messages.first().contains(named), qPrintable(messages.first()));
 }
 
 QTEST_MAIN(PrintTest)

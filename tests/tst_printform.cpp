@@ -128,6 +128,8 @@ private slots:
     void longAmountInWordsDrawnSmallerInItsBox();
     void wholeOrderOnPaper();
     void unprintedFieldsChangeNothing();
+    void formShowsThePrintedColumns_data();
+    void formShowsThePrintedColumns();
     void everythingInsideThePrintingArea();
     void widestCodesWholeInTheirCells();
     void penOfThreeDots();
@@ -223,12 +225,13 @@ void PrintFormTest::fieldsOnTheirOwnPages()
     const QList<Word> words = PdfWords::read(pdf, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     for (int page = 0; page < docs.size(); ++page) {
-        const QString own = docs.at(page).text(column);
+        // Paper writes the date's year whole.
+        const QString own = column == "DATE" ? docs.at(page).date.toString("dd.MM.yyyy") : docs.at(page).text(column);
         int found = 0;
         for (const Word &w : wordsOf(words, page)) {
             for (int other = 0; other < docs.size(); ++other)
                 if (other != page)
-                    QVERIFY2(w.text != docs.at(other).text(column),
+                    QVERIFY2(w.text != docs.at(other).text(column) && w.text != docs.at(other).date.toString("dd.MM.yyyy"),
                              qPrintable(QStringLiteral("page %1 shows %2 of document %3").arg(page).arg(w.text).arg(other)));
             if (w.text == own) {
                 ++found;
@@ -381,6 +384,36 @@ void PrintFormTest::unprintedFieldsChangeNothing()
     QVERIFY(renderSheet(document(fields, 100)) != plain);
 }
 
+void PrintFormTest::formShowsThePrintedColumns_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("printed");
+    for (const DocumentColumnDef &c : DocumentColumnDefs) {
+        QString value = QStringLiteral("1"); // a text, and the payment kind "Электронно"
+        if (c.kind == ColumnKind::Date)
+            value = QStringLiteral("05.03.07");
+        else if (c.kind == ColumnKind::Number)
+            value = QStringLiteral("12,5");
+        else if (c.kind == ColumnKind::Logical)
+            value = QStringLiteral("True");
+        QTest::newRow(c.name) << QString::fromLatin1(c.name) << value << c.printed;
+    }
+}
+
+void PrintFormTest::formShowsThePrintedColumns()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, value);
+    QFETCH(bool, printed);
+    const QStringList blank = FillForm(PaymentOrder());
+    PaymentOrder doc;
+    doc.setText(column, value);
+    // A column the list calls printed changes the page; any other leaves it as it was.
+    QCOMPARE(FillForm(doc) != blank, printed);
+    QCOMPARE(FormFields().contains(*documentFieldNamed(column)), printed);
+}
+
 void PrintFormTest::everythingInsideThePrintingArea()
 {
     // Every printed field at its column's width, in wide letters.
@@ -397,7 +430,7 @@ void PrintFormTest::everythingInsideThePrintingArea()
         fields.insert(it.key(), QString(it.value(), QChar(u'Ш')));
     fields.insert("VID_PLAT", "3");
     // A date is a date: its widest printed form.
-    fields.insert("DATE", "28.08.28");
+    fields.insert("DATE", "28.08.2028");
     const QImage sheet = renderSheet(document(fields, 9999999999.99));
     // A pen's width beyond the area's edges: a line on the edge is half outside, rounded to whole dots.
     const double pen = 0.3;

@@ -264,6 +264,7 @@ void RegisterTest::columns_data()
     QTest::newRow("amount") << 6 << "Сумма" << 103 << "999999999999999,99";
     QTest::newRow("mark") << 7 << "V" << 21 << "";
     QTest::newRow("creator") << 8 << "L" << 15 << "";
+    QTest::newRow("bank") << 9 << "Б" << 21 << "";
 }
 
 void RegisterTest::columns()
@@ -274,7 +275,7 @@ void RegisterTest::columns()
     QFETCH(QString, widest);
     SIGNED_IN(f);
     QTableView *grid = gridOf(*f);
-    QCOMPARE(grid->model()->columnCount(), 9);
+    QCOMPARE(grid->model()->columnCount(), 10);
     QVERIFY(!grid->horizontalHeader()->isHidden());
     for (const QFont &font : {grid->font(), grid->horizontalHeader()->font()}) {
         QVERIFY(font.bold());

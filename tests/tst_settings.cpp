@@ -180,6 +180,7 @@ private slots:
     void passwordRefusals();
     void movingToAnotherRowSavesTheRow();
     void saveAndDeleteWithNothingToDo();
+    void deletingAUserKeepsTheCursorsColumn();
     void deletingAUserKeepsHisDocuments();
 };
 
@@ -723,6 +724,26 @@ void SettingsTest::saveAndDeleteWithNothingToDo()
     QCOMPARE(f->dialogs().messages().size(), 2);
     QCOMPARE(users(f->data()), admin);
     QCOMPARE(param(f->data(), AdministratorCode, "LOGIN"), QStringLiteral("Администратор"));
+    QVERIFY(f->dialogs().errors().isEmpty());
+}
+
+void SettingsTest::deletingAUserKeepsTheCursorsColumn()
+{
+    auto f = signedIn(AdministratorCode);
+    QVERIFY(f);
+    AdminPage *page = f->window().adminPage();
+    QCOMPARE(page->grid()->model()->rowCount(), 2);
+    const QString second = cell(page, 1, 0);
+    // On the first user's password.
+    Keys::press(Qt::Key_Right);
+    QCOMPARE(page->grid()->currentIndex(), page->grid()->model()->index(0, 1));
+    Keys::press(Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(page->grid()->model()->rowCount(), 1);
+    QCOMPARE(cell(page, 0, 0), second);
+    // The cursor stays in the password column, on the user who is left.
+    QCOMPARE(page->grid()->currentIndex(), page->grid()->model()->index(0, 1));
+    QCOMPARE(page->query().recNo(), 0);
+    QCOMPARE(page->query().text(QStringLiteral("LOGIN")), second);
     QVERIFY(f->dialogs().errors().isEmpty());
 }
 

@@ -2,6 +2,8 @@
 #include "support/TempDatabase.h"
 
 #include "document/DocumentColumns.h"
+#include "document/PartyColumns.h"
+#include "document/UserSettings.h"
 #include "document/RegisterQuery.h"
 #include "store/AppError.h"
 #include "store/BankLookup.h"
@@ -9,7 +11,9 @@
 #include "store/Installer.h"
 #include "store/Schema.h"
 #include "store/SqlText.h"
+#include "store/TableQuery.h"
 #include "store/TimestampId.h"
+#include "store/WriteTransaction.h"
 #include "widgets/DirectoryModel.h"
 
 #include <QDir>
@@ -21,6 +25,8 @@
 
 #include <functional>
 #include <limits>
+
+Q_DECLARE_METATYPE(ColumnTest)
 
 class StoreTest : public QObject
 {
@@ -49,6 +55,9 @@ private slots:
     void postToVanishedRowFails();
     void filterHidesRows_data();
     void filterHidesRows();
+    void filterOverSeveralColumns_data();
+    void filterOverSeveralColumns();
+    void changedColumnsAreThoseThatDiffer();
     void filterSurvivesReopen();
     void textConvertsForTypedColumns();
     void bankLookup_data();
@@ -74,6 +83,10 @@ private slots:
     void boundValuesAreNeverSqlText();
     void quotedTextMeansTheSameWithoutStandardStrings();
     void documentWordsAreSchemaColumns();
+    void partyAndSettingWordsAreTheirTablesColumns();
+    void tableQueryJudgesRowsInTheDatabase_data();
+    void tableQueryJudgesRowsInTheDatabase();
+    void tableQueryWorksThroughIdsInChunks();
     void viewsHearOfRowsBeforeTheyChange_data();
     void viewsHearOfRowsBeforeTheyChange();
 
@@ -113,9 +126,9 @@ void StoreTest::documentTablesKeepTheirColumnsInOrder()
         "NNP_POL", "NAZNACH1", "NAZNACH2", "NAZNACH3", "NAZNACH4", "NAZNACH5", "OCHER_PL", "NDS",
         "P101_STATU", "P104_KBK", "P105_OKATO", "P106_OSNOV", "P107_PERIO", "P108_N_DOC", "P109_D_DOC",
         "P110_TIP", "PRIZN_DK", "VID_PLAT", "PER1", "VID_OP", "NALOG", "ID", "CHEKED", "LOGIN",
-        "P22_KOD",
+        "P22_KOD", "SENT_AT", "PAID_ON",
     };
-    QCOMPARE(expected.size(), 51);
+    QCOMPARE(expected.size(), 53);
     TempDatabase t(options());
     REQUIRE_VALID(t);
     for (const QString &table : {QStringLiteral("PL"), QStringLiteral("PL_A")}) {
@@ -539,6 +552,80 @@ void StoreTest::filterHidesRows()
     QCOMPARE(ds.recordCount(), ids.size());
     ds.setFiltered(false);
     QCOMPARE(ds.recordCount(), 3);
+}
+
+void StoreTest::filterOverSeveralColumns_data()
+{
+    QTest::addColumn<bool>("held");  // the columns kept in memory, or read by key
+    QTest::addColumn<QString>("second"); // NOM that the second condition asks for; empty: none
+    QTest::addColumn<QStringList>("ids");
+    // Sent and not paid: a sent (non-empty) SENT_AT and no PAID_ON.
+    QTest::newRow("held, two conditions") << true << "" << QStringList{"b", "d"};
+    QTest::newRow("read by key, two conditions") << false << "" << QStringList{"b", "d"};
+    QTest::newRow("held, three conditions") << true << "7" << QStringList{"d"};
+}
+
+void StoreTest::filterOverSeveralColumns()
+{
+    QFETCH(bool, held);
+    QFETCH(QString, second);
+    QFETCH(QStringList, ids);
+    TempDatabase t(options());
+    REQUIRE_VALID(t);
+    const QVariant paid = t.db().dialect().toDb(ColumnKind::Date, QDate(2026, 3, 3));
+    t.addDocument(QStringLiteral("PL"), {{"ID", "a"}, {"NOM", "5"}, {"DATE", QDate(2024, 1, 5)}});
+    t.addDocument(QStringLiteral("PL"), {{"ID", "b"}, {"NOM", "6"}, {"DATE", QDate(2024, 1, 4)}, {"SENT_AT", "2026-03-02 10:00:00"}});
+    t.addDocument(QStringLiteral("PL"), {{"ID", "c"}, {"NOM", "7"}, {"DATE", QDate(2024, 1, 3)}, {"SENT_AT", "2026-03-02 10:00:00"}});
+    t.addDocument(QStringLiteral("PL"), {{"ID", "d"}, {"NOM", "7"}, {"DATE", QDate(2024, 1, 2)}, {"SENT_AT", "2026-03-01 09:00:00"}});
+    t.addDocument(QStringLiteral("PL"), {{"ID", "e"}, {"NOM", "8"}, {"DATE", QDate(2024, 1, 1)}});
+    t.db().run(QStringLiteral("update PL set PAID_ON=? where ID in ('c','e')"), {paid});
+    // An older row whose SENT_AT is no text at all.
+    t.db().run(QStringLiteral("update PL set SENT_AT=null where ID='a'"));
+    DataSet ds(t.db());
+    if (held)
+        ds.setHeldColumns({QStringLiteral("ID"), QStringLiteral("DATE"), QStringLiteral("NOM"), QStringLiteral("SENT_AT"),
+                           QStringLiteral("PAID_ON")});
+    else
+        ds.setHeldColumns({QStringLiteral("ID"), QStringLiteral("DATE")});
+    ds.setQuery({QStringLiteral("PL"), {}, QStringLiteral("DATE"), true});
+    ds.open();
+    RowFilter filter(QStringLiteral("SENT_AT"), QString(), true);
+    filter.also(RowFilter(QStringLiteral("PAID_ON"), QString()));
+    if (!second.isEmpty())
+        filter.also(RowFilter(QStringLiteral("NOM"), second));
+    ds.setFilter(filter);
+    ds.setFiltered(true);
+    QStringList seen;
+    for (ds.first(); !ds.eof(); ds.next())
+        seen << ds.text(QStringLiteral("ID"));
+    QCOMPARE(seen, ids);
+    ds.setFiltered(false);
+    QCOMPARE(ds.recordCount(), 5);
+}
+
+void StoreTest::changedColumnsAreThoseThatDiffer()
+{
+    TempDatabase t(options());
+    REQUIRE_VALID(t);
+    t.addDocument(QStringLiteral("PL"), {{"ID", "a"}, {"NOM", "5"}, {"S", 1234.5}, {"DATE", QDate(2024, 1, 3)}, {"NALOG", true}});
+    DataSet ds(t.db());
+    ds.setHeldColumns({QStringLiteral("ID"), QStringLiteral("DATE")});
+    ds.setQuery({QStringLiteral("PL"), {}, QStringLiteral("DATE"), true});
+    ds.open();
+    ds.edit();
+    QCOMPARE(ds.changedColumns(), QStringList());
+    // The same values again, in other forms: nothing differs.
+    ds.setValue(QStringLiteral("NOM"), QStringLiteral("5"));
+    ds.setText(QStringLiteral("S"), QStringLiteral("1234,50"));
+    ds.setText(QStringLiteral("DATE"), QStringLiteral("03.01.24"));
+    ds.setValue(QStringLiteral("NALOG"), true);
+    ds.setValue(QStringLiteral("NAME_POL1"), QString());
+    QCOMPARE(ds.changedColumns(), QStringList());
+    ds.setValue(QStringLiteral("S"), 1234.51);
+    ds.setValue(QStringLiteral("NAZNACH1"), QStringLiteral("новое"));
+    QCOMPARE(ds.changedColumns(), (QStringList{QStringLiteral("S"), QStringLiteral("NAZNACH1")}));
+    ds.cancel();
+    QCOMPARE(ds.changedColumns(), QStringList());
 }
 
 void StoreTest::filterSurvivesReopen()
@@ -1074,15 +1161,157 @@ void StoreTest::documentWordsAreSchemaColumns()
     }
 }
 
+void StoreTest::partyAndSettingWordsAreTheirTablesColumns()
+{
+    // What a party copies comes from its directory's columns, each document column once.
+    const QList<std::pair<QString, const QList<PartyColumn> *>> parties = {{"S_PLAT", &PayerColumns()},
+                                                                         {"S_POL", &RecipientColumns()}};
+    for (const auto &[table, columns] : parties) {
+        QSet<int> filled;
+        for (const PartyColumn &c : *columns) {
+            QVERIFY2(!filled.contains(int(c.document)), qPrintable(columnName(c.document)));
+            filled << int(c.document);
+            QVERIFY2(bool(c.directory) != bool(c.bank), qPrintable(columnName(c.document)));
+            if (c.directory)
+                QVERIFY2(Schema::column(*Schema::table(table), QLatin1String(c.directory)), c.directory);
+        }
+    }
+    for (const UserSetting &s : UserSettings())
+        QVERIFY2(Schema::column(*Schema::table(QStringLiteral("PARAM")), s.column), qPrintable(s.column));
+    QCOMPARE(UserSettings().size(), 7);
+}
+
+void StoreTest::tableQueryJudgesRowsInTheDatabase_data()
+{
+    using T = ColumnTest::Test;
+    QTest::addColumn<QList<ColumnTest>>("tests");
+    QTest::addColumn<QStringList>("ids");
+    // a: "1", marked; b: "3", unmarked; c: "0", its mark null; d: its state null, marked.
+    QTest::newRow("equal") << QList<ColumnTest>{{"CHEKED", T::Equal, {"V"}}} << QStringList{"a", "d"};
+    QTest::newRow("null as empty equals empty")
+        << QList<ColumnTest>{{"CHEKED", T::Equal, {""}, true}} << QStringList{"b", "c"};
+    QTest::newRow("null as empty differs from empty")
+        << QList<ColumnTest>{{"CHEKED", T::NotEqual, {""}, true}} << QStringList{"a", "d"};
+    QTest::newRow("a null differs from nothing") << QList<ColumnTest>{{"CHEKED", T::NotEqual, {"V"}}} << QStringList{"b"};
+    QTest::newRow("in") << QList<ColumnTest>{{"PRIZN_DK", T::In, {"1", "3"}}} << QStringList{"a", "b"};
+    QTest::newRow("in none") << QList<ColumnTest>{{"ID", T::In, {}}} << QStringList{};
+    QTest::newRow("not in, null as empty")
+        << QList<ColumnTest>{{"PRIZN_DK", T::NotIn, {"0", "2"}, true}} << QStringList{"a", "b", "d"};
+    QTest::newRow("not in none") << QList<ColumnTest>{{"PRIZN_DK", T::NotIn, {}}} << QStringList{"a", "b", "c", "d"};
+    QTest::newRow("all of them")
+        << QList<ColumnTest>{{"CHEKED", T::Equal, {"V"}, true}, {"PRIZN_DK", T::NotIn, {"0", "2"}, true}}
+        << QStringList{"a", "d"};
+    QTest::newRow("a logical, typed") << QList<ColumnTest>{{"NALOG", T::Equal, {true}}} << QStringList{"a"};
+    QTest::newRow("a quote is a value") << QList<ColumnTest>{{"NOM", T::In, {"1' or '1'='1", "2"}}} << QStringList{"b"};
+}
+
+void StoreTest::tableQueryJudgesRowsInTheDatabase()
+{
+    QFETCH(QList<ColumnTest>, tests);
+    QFETCH(QStringList, ids);
+    TempDatabase t(options());
+    REQUIRE_VALID(t);
+    t.addDocument("PL", {{"ID", "a"}, {"NOM", "1"}, {"PRIZN_DK", "1"}, {"CHEKED", "V"}, {"NALOG", true}});
+    t.addDocument("PL", {{"ID", "b"}, {"NOM", "2"}, {"PRIZN_DK", "3"}, {"CHEKED", ""}, {"NALOG", false}});
+    t.addDocument("PL", {{"ID", "c"}, {"NOM", "3"}, {"PRIZN_DK", "0"}, {"NALOG", false}});
+    t.addDocument("PL", {{"ID", "d"}, {"NOM", "4"}, {"CHEKED", "V"}, {"NALOG", false}});
+    t.db().execute(QStringLiteral("update PL set CHEKED=null where ID='c'"));
+    t.db().execute(QStringLiteral("update PL set PRIZN_DK=null where ID='d'"));
+    const auto idsWhere = [&](const QString &condition) {
+        QStringList found;
+        QSqlQuery q = t.db().run(QStringLiteral("select ID from PL where %1 order by ID").arg(condition));
+        while (q.next())
+            found << q.value(0).toString();
+        return found;
+    };
+
+    TableQuery query{QStringLiteral("PL"), {}, QStringLiteral("ID")};
+    query.tests = tests;
+    QCOMPARE(query.count(t.db()), ids.size());
+    DataSet selected(t.db());
+    selected.setQuery(query);
+    selected.open();
+    QStringList found;
+    for (selected.first(); !selected.eof(); selected.next())
+        found << selected.text(QStringLiteral("ID"));
+    QCOMPARE(found, ids);
+    selected.close();
+
+    QCOMPARE(query.update(t.db(), {{QStringLiteral("VID_OP"), QStringLiteral("99")}}), ids.size());
+    QCOMPARE(idsWhere(QStringLiteral("VID_OP='99'")), ids);
+    QCOMPARE(query.copyInto(t.db(), QStringLiteral("PL_A")), ids.size());
+    QCOMPARE(query.remove(t.db()), ids.size());
+    QStringList left = {"a", "b", "c", "d"};
+    for (const QString &id : ids)
+        left.removeOne(id);
+    QCOMPARE(idsWhere(QStringLiteral("1=1")), left);
+    QSqlQuery archived = t.db().run(QStringLiteral("select count(*) from PL_A"));
+    QVERIFY(archived.next());
+    QCOMPARE(archived.value(0).toInt(), ids.size());
+}
+
+void StoreTest::tableQueryWorksThroughIdsInChunks()
+{
+    TempDatabase t(options());
+    REQUIRE_VALID(t);
+    // More identifiers than one statement binds, some of them of no document.
+    QStringList ids;
+    QStringList stored;
+    t.db().transaction();
+    for (int i = 0; i < 650; ++i) {
+        const QString id = QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'));
+        ids << id;
+        if (i % 13 == 0)
+            continue;
+        t.addDocument("PL", {{"ID", id}, {"PRIZN_DK", i % 2 ? "3" : "1"}});
+        stored << id;
+    }
+    t.db().commit();
+    std::reverse(ids.begin(), ids.end());
+    QStringList completed;
+    for (const QString &id : stored)
+        if (id.toInt() % 2)
+            completed << id;
+
+    TableQuery query{QStringLiteral("PL"), {{QStringLiteral("PRIZN_DK"), QStringLiteral("3")}}, QStringLiteral("ID")};
+    query.columns = {QStringLiteral("ID")};
+    const QList<TableQuery> pieces = query.inChunks(QStringLiteral("ID"), ids);
+    QCOMPARE(pieces.size(), 2);
+    int counted = 0;
+    for (const TableQuery &piece : pieces)
+        counted += piece.count(t.db());
+    QCOMPARE(counted, completed.size());
+    WriteTransaction transaction(t.db());
+    QStringList locked;
+    for (const TableQuery &piece : pieces)
+        locked << piece.lockRows(t.db());
+    // In one order on every computer, so that two of them never wait for each other.
+    QCOMPARE(locked, completed);
+    int copied = 0;
+    int removed = 0;
+    for (const TableQuery &piece : pieces) {
+        copied += piece.copyInto(t.db(), QStringLiteral("PL_A"));
+        removed += piece.remove(t.db());
+    }
+    transaction.commit();
+    QCOMPARE(copied, completed.size());
+    QCOMPARE(removed, completed.size());
+    QCOMPARE(TableQuery{QStringLiteral("PL")}.count(t.db()), stored.size() - completed.size());
+    QCOMPARE(TableQuery{QStringLiteral("PL_A")}.count(t.db()), completed.size());
+    QVERIFY(query.inChunks(QStringLiteral("ID"), {}).isEmpty());
+}
+
 void StoreTest::viewsHearOfRowsBeforeTheyChange_data()
 {
     QTest::addColumn<QString>("change");
     QTest::addColumn<int>("after");
-    QTest::newRow("reopen") << "reopen" << 3;
-    QTest::newRow("close") << "close" << 0;
-    QTest::newRow("delete") << "delete" << 2;
-    QTest::newRow("insert") << "insert" << 4;
-    QTest::newRow("filter on") << "filter" << 1;
+    QTest::addColumn<QString>("heard"); // "reset", or the row that came or went
+    QTest::newRow("reopen") << "reopen" << 3 << "reset";
+    QTest::newRow("close") << "close" << 0 << "reset";
+    QTest::newRow("delete") << "delete" << 2 << "removed 1";
+    QTest::newRow("insert") << "insert" << 4 << "inserted 0";
+    QTest::newRow("insert into a filtered list") << "insert filtered" << 1 << "reset";
+    QTest::newRow("filter on") << "filter" << 1 << "reset";
 }
 
 // A view asks for the old rows while it forgets them: the rows change only after it was told.
@@ -1099,8 +1328,23 @@ void StoreTest::viewsHearOfRowsBeforeTheyChange()
     ds.open();
     DirectoryModel model(ds, {{"NOM", 40}});
     QList<int> heardBefore, heardAfter;
+    QStringList told;
     connect(&model, &QAbstractItemModel::modelAboutToBeReset, this, [&] { heardBefore << model.rowCount(); });
-    connect(&model, &QAbstractItemModel::modelReset, this, [&] { heardAfter << model.rowCount(); });
+    connect(&model, &QAbstractItemModel::modelReset, this, [&] {
+        heardAfter << model.rowCount();
+        told << QStringLiteral("reset");
+    });
+    // One row coming or going is told as that row alone: the view keeps the others as they are.
+    connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved, this, [&] { heardBefore << model.rowCount(); });
+    connect(&model, &QAbstractItemModel::rowsRemoved, this, [&](const QModelIndex &, int first, int last) {
+        heardAfter << model.rowCount();
+        told << QStringLiteral("removed %1").arg(first) + (last != first ? QStringLiteral(" to %1").arg(last) : QString());
+    });
+    connect(&model, &QAbstractItemModel::rowsAboutToBeInserted, this, [&] { heardBefore << model.rowCount(); });
+    connect(&model, &QAbstractItemModel::rowsInserted, this, [&](const QModelIndex &, int first, int last) {
+        heardAfter << model.rowCount();
+        told << QStringLiteral("inserted %1").arg(first) + (last != first ? QStringLiteral(" to %1").arg(last) : QString());
+    });
     if (change == QLatin1String("reopen")) {
         ds.open();
     } else if (change == QLatin1String("close")) {
@@ -1108,7 +1352,9 @@ void StoreTest::viewsHearOfRowsBeforeTheyChange()
     } else if (change == QLatin1String("delete")) {
         ds.setRecNo(1);
         ds.remove();
-    } else if (change == QLatin1String("insert")) {
+    } else if (change.startsWith(QLatin1String("insert"))) {
+        if (change.endsWith(QLatin1String("filtered")))
+            ds.setFiltered(true);
         ds.insert();
         ds.setValue(QStringLiteral("ID"), QStringLiteral("d"));
         ds.setValue(QStringLiteral("NOM"), QStringLiteral("4"));
@@ -1120,6 +1366,8 @@ void StoreTest::viewsHearOfRowsBeforeTheyChange()
     QCOMPARE(heardBefore.size(), heardAfter.size());
     QCOMPARE(heardBefore.first(), 3);
     QCOMPARE(heardAfter.last(), after);
+    QFETCH(QString, heard);
+    QCOMPARE(told.last(), heard);
 }
 
 QTEST_GUILESS_MAIN(StoreTest)

@@ -132,6 +132,7 @@ private slots:
     void unifiedTaxPaymentInOneChoice_data();
     void unifiedTaxPaymentInOneChoice();
     void unifiedTaxPaymentWithoutItsRecipient();
+    void characterTheBankLacksRefused();
 
 private:
     // Signed in as user 1, whose control P3 is on or off, over a register of one
@@ -986,7 +987,6 @@ void TaxTest::accrualIdTakesWhatABankTakes_data()
     QTest::newRow("19 digits") << "1820996524001234567" << enter << false;
     QTest::newRow("21 digits") << "182099652400123456789" << enter << false;
     QTest::newRow("a letter") << "1820996524001234567А" << enter << false;
-    QTest::newRow("full-width digits") << QStringLiteral("１８２０９９６５２４００１２３４５６７８") << enter << false;
     QTest::newRow("empty") << "" << esc << false;
 }
 
@@ -1084,7 +1084,7 @@ void TaxTest::unifiedTaxPaymentInOneChoice()
     const QStringList expected = {"3", number, "01", "18201061201010000510", "0", "0", "0", "0", "0", "", "0", "0",
                                   "7727406020", "770701001", "Казначейство России", "(ФНС России)",
                                   "03100643000000018500", "017003983", "40102810445370000059",
-                                  "ОТДЕЛЕНИЕ ТУЛА БАНКА РОССИИ//УФК по Тульской области г Тула",
+                                  "ОКЦ № 7 ГУ Банка России по ЦФО//УФК по Тульской области, г Тула",
                                   "Единый налоговый платеж"};
     QSqlQuery q = f->data().db().run(QStringLiteral("select NALOG, %1 from PL where %2")
                                          .arg(columns.join(','), newDocument ? QStringLiteral("ID<>'D1'") : QStringLiteral("ID='D1'")));
@@ -1109,6 +1109,35 @@ void TaxTest::unifiedTaxPaymentWithoutItsRecipient()
     QVERIFY(list(*f, QStringLiteral("l2"))->isVisible());
     QVERIFY(!f->window().q1().logical(QStringLiteral("NALOG")));
     QVERIFY(f->window().q1().text(QStringLiteral("SCH_KT")).isEmpty());
+}
+
+// A tax field goes to the bank: a character its file cannot carry never enters, and the panel says which.
+void TaxTest::characterTheBankLacksRefused()
+{
+    SIGNED_IN(f, false);
+    QVERIFY(openPanel(*f, false));
+    Keys::press(Qt::Key_Down);
+    Keys::press(Qt::Key_Return);
+    QCOMPARE(focusName(), QStringLiteral("DBEdit_kbk"));
+    Keys::type(QStringLiteral("1821₽0"));
+    QCOMPARE(box(*f, QStringLiteral("DBEdit_kbk"))->text(), QStringLiteral("18210"));
+    auto *message = qobject_cast<QLabel *>(control(*f, QStringLiteral("l_kod")));
+    QVERIFY(message);
+    QVERIFY2(message->text().contains(QStringLiteral("«₽»")), qPrintable(message->text()));
+    Keys::press(Qt::Key_Return);
+    QCOMPARE(document(*f, QStringLiteral("P104_KBK")), QStringLiteral("18210"));
+    // Full-width digits in field 22 never enter it: the box keeps its "0".
+    pressTimes(Qt::Key_Escape, 1);
+    QCOMPARE(focusName(), QStringLiteral("l3"));
+    pressTimes(Qt::Key_Down, 7);
+    Keys::press(Qt::Key_Return);
+    QCOMPARE(focusName(), QStringLiteral("DBEdit_kod"));
+    Keys::type(QStringLiteral("１８２０９９６５２４００１２３４５６７８"));
+    QCOMPARE(box(*f, QStringLiteral("DBEdit_kod"))->text(), QStringLiteral("0"));
+    // The message names the last character refused.
+    QVERIFY2(message->text().contains(QStringLiteral("«８»")), qPrintable(message->text()));
+    Keys::press(Qt::Key_Return);
+    QCOMPARE(document(*f, QStringLiteral("P22_KOD")), QStringLiteral("0"));
 }
 
 // ---------------------------------------------------------------------------

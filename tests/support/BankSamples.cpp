@@ -27,7 +27,7 @@ QVariantMap taxOrder(const QString &id, const QString &number, const QDate &date
               {"NAME_POL1", QStringLiteral("Казначейство России")}, {"NAME_POL2", QStringLiteral("(ФНС России)")},
               {"INN_POL", "7727406020"},
               {"KPP_POL", "770701001"}, {"SCH_KT", "03100643000000018500"},
-              {"BANK_POL1", QStringLiteral("ОТДЕЛЕНИЕ ТУЛА БАНКА РОССИИ//УФК по Тульской области г Тула")},
+              {"BANK_POL1", QStringLiteral("ОКЦ № 7 ГУ Банка России по ЦФО//УФК по Тульской области, г Тула")},
               {"K_SBANK_KT", "40102810445370000059"}, {"MFOBANKPOL", "017003983"}, {"NNP_POL", QStringLiteral("ТУЛА")},
               {"NAZNACH1", QStringLiteral("Единый налоговый платеж")}, {"NAZNACH5", QString()},
               {"P101_STATU", "01"}, {"P104_KBK", "18201061201010000510"}, {"P105_OKATO", "0"}, {"P106_OSNOV", "0"},
