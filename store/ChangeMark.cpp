@@ -8,6 +8,8 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <functional>
+
 namespace ChangeMark {
 
 namespace {
@@ -222,6 +224,22 @@ bool keepsLog(Database &db)
     return q.next() && q.value(0).toInt() == 2;
 }
 
+// Work that may fail without failing the caller's transaction: undone alone and said, false then.
+bool attempt(Database &db, const char *failure, const std::function<void()> &work)
+{
+    db.execute(QStringLiteral("savepoint CHANGES_LOG"));
+    try {
+        work();
+        db.execute(QStringLiteral("release savepoint CHANGES_LOG"));
+        return true;
+    } catch (const AppError &error) {
+        db.execute(QStringLiteral("rollback to savepoint CHANGES_LOG"));
+        db.execute(QStringLiteral("release savepoint CHANGES_LOG"));
+        qWarning("%s: %s", failure, qPrintable(error.message()));
+        return false;
+    }
+}
+
 qint64 number(const QVariant &value)
 {
     return value.isNull() ? 0 : value.toLongLong();
@@ -239,53 +257,52 @@ void install(Database &db)
 {
     if (db.engine() == Engine::PostgreSQL && postgresTooOld(db))
         return;
-    // A savepoint, so that a log that cannot be made leaves the rest of the caller's work standing.
-    db.execute(QStringLiteral("savepoint CHANGES_LOG"));
-    try {
-        createObjects(db);
-        db.execute(QStringLiteral("release savepoint CHANGES_LOG"));
-    } catch (const AppError &error) {
-        db.execute(QStringLiteral("rollback to savepoint CHANGES_LOG"));
-        db.execute(QStringLiteral("release savepoint CHANGES_LOG"));
-        // Without the log every list is read whole, as before; the database works on.
-        qWarning("Журнал изменений не создан, списки документов будут читаться целиком: %s", qPrintable(error.message()));
-    }
+    // Without the log every list is read whole, as before; the database works on.
+    attempt(db, "Журнал изменений не создан, списки документов будут читаться целиком", [&db] { createObjects(db); });
 }
 
-void pause(Database &db)
+bool pause(Database &db)
 {
     if (!keepsLog(db))
-        return;
-    for (const QString &table : noted()) {
-        if (db.engine() == Engine::SQLite) {
-            dropTriggers(db, table);
-            continue;
+        return false;
+    // A login that does not own the tables cannot switch their triggers: they then note every row.
+    return attempt(db, "Журнал изменений отмечает каждую строку восстановления", [&db] {
+        for (const QString &table : noted()) {
+            if (db.engine() == Engine::SQLite) {
+                dropTriggers(db, table);
+                continue;
+            }
+            // A switch leaves the table readable by the others meanwhile; a drop would not.
+            for (const QString &name : triggerNames(db, table))
+                if (postgresTriggerExists(db, table, name))
+                    db.execute(QStringLiteral("alter table %1 disable trigger %2").arg(table, name));
         }
-        // A switch leaves the table readable by the others meanwhile; a drop would not.
-        for (const QString &name : triggerNames(db, table))
-            if (postgresTriggerExists(db, table, name))
-                db.execute(QStringLiteral("alter table %1 disable trigger %2").arg(table, name));
-    }
+    });
 }
 
-void renew(Database &db)
+void renew(Database &db, bool paused)
 {
     if (!keepsLog(db))
         return;
     const bool sqlite = db.engine() == Engine::SQLite;
-    for (const QString &table : noted()) {
-        const QStringList names = triggerNames(db, table);
-        if (!sqlite)
-            for (const QString &name : names)
-                if (postgresTriggerExists(db, table, name))
-                    db.execute(QStringLiteral("alter table %1 enable trigger %2").arg(table, name));
-        if (triggersInPlace(db, table) != names.size()) {
-            dropTriggers(db, table);
-            makeTriggers(db, table);
+    if (paused)
+        for (const QString &table : noted()) {
+            const QStringList names = triggerNames(db, table);
+            if (!sqlite)
+                for (const QString &name : names)
+                    if (postgresTriggerExists(db, table, name))
+                        db.execute(QStringLiteral("alter table %1 enable trigger %2").arg(table, name));
+            if (triggersInPlace(db, table) != names.size()) {
+                dropTriggers(db, table);
+                makeTriggers(db, table);
+            }
         }
-        noteChangedWhole(db, table);
-    }
-    db.run(QStringLiteral("update DB_ID set ID=?"), {newIdentity()});
+    // Where the triggers noted each row, the lists kept are read whole anyway; this only says it at once.
+    attempt(db, "Журнал изменений не отметил восстановление", [&db] {
+        for (const QString &table : noted())
+            noteChangedWhole(db, table);
+        db.run(QStringLiteral("update DB_ID set ID=?"), {newIdentity()});
+    });
 }
 
 std::optional<State> read(Database &db, const QString &table)

@@ -25,11 +25,11 @@ const QStringList &noted();
 void install(Database &db);
 
 // Every row of the noted tables is about to be replaced (a restore): the triggers stop noting
-// row by row until renew(), in the caller's transaction.
-void pause(Database &db);
-// After pause(): the triggers note again, the tables count as changed whole, and the database
-// takes a new identity, so that no list kept from before the replacement is taken as current.
-void renew(Database &db);
+// row by row until renew(), in the caller's transaction. False where they go on noting.
+bool pause(Database &db);
+// After the replacement: the triggers note again, the tables count as changed whole, and the
+// database takes a new identity, so that no list kept from before is taken as current.
+void renew(Database &db, bool paused);
 
 // Where the log stood for a read.
 struct Mark

@@ -218,7 +218,7 @@ RestoreSummary RestoreBackup(Database &db, const QString &path, bool force, cons
     if (!locked.isEmpty() && !force)
         throw AppError(LockedMessage(locked));
     // Replaced whole, not noted row by row; afterwards no list kept from before is taken as current.
-    ChangeMark::pause(db);
+    const bool paused = ChangeMark::pause(db);
     for (const TableDef &table : Schema::tables())
         db.execute(QStringLiteral("delete from %1").arg(QLatin1String(table.name)));
     qint64 total = 0;
@@ -248,7 +248,7 @@ RestoreSummary RestoreBackup(Database &db, const QString &path, bool force, cons
         summary.info.rows.insert(name, written);
     }
     continueRowKeys(db);
-    ChangeMark::renew(db);
+    ChangeMark::renew(db, paused);
     summary.lockedInBackup = countOf(db, QStringLiteral("select count(*) from PL where PRIZN_DK in ('0','2')"))
                              + countOf(db, QStringLiteral("select count(*) from PL_A where PRIZN_DK in ('0','2')"));
     if (progress && !progress(total, total))

@@ -3,6 +3,7 @@
 // the change log, two programs on one database. Through the real window and keys.
 #include "support/Engines.h"
 #include "support/Keys.h"
+#include "support/LegacyTables.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WindowFixture.h"
 
@@ -13,6 +14,7 @@
 #include "store/Installer.h"
 #include "store/ListOrder.h"
 #include "store/PackedArray.h"
+#include "store/SchemaUpgrade.h"
 #include "store/SnapshotKeeper.h"
 
 #include <QDir>
@@ -172,6 +174,7 @@ private slots:
     void fileThatDoesNotCheckOutIsThrownAway_data();
     void fileThatDoesNotCheckOutIsThrownAway();
     void databaseWithoutTheLogIsReadWhole();
+    void olderDatabaseGetsTheLogWhenOpened();
     void changeNoTriggerSawIsSeen_data();
     void changeNoTriggerSawIsSeen();
     void logClearedPastAListReadsItWhole();
@@ -588,6 +591,38 @@ void KeptRowsTest::databaseWithoutTheLogIsReadWhole()
     Keys::press(Qt::Key_F11);
     QCOMPARE(keeper.lastLoad(), Load::Kept);
     QVERIFY(f->dialogs().errors().isEmpty());
+}
+
+void KeptRowsTest::olderDatabaseGetsTheLogWhenOpened()
+{
+    // A database of the version before the log, with its documents: the sign-in brings it up to date.
+    const int before = [] {
+        int v = 0;
+        for (const SchemaUpgrade::Step &step : SchemaUpgrade::steps())
+            for (const auto &[table, column] : step.columns)
+                if (qstrcmp(table, "CHANGES") == 0)
+                    v = step.version - 1;
+        return v;
+    }();
+    QVERIFY(before > 0);
+    const auto f = WindowFixture::signedInOver(QStringLiteral("1"), [before](TempDatabase &d) {
+        prepareDocuments(d);
+        LegacyTables::dropColumns(d.db(), QStringLiteral("CHANGES"), {});
+        LegacyTables::dropColumns(d.db(), QStringLiteral("DB_ID"), {});
+        d.db().run(QStringLiteral("update SCHEMA_VER set VER=?"), {before});
+    });
+    if (!f)
+        return;
+    QVERIFY(f->dialogs().log.contains(QStringLiteral("message:") + SchemaUpgrade::notice({before, SchemaUpgrade::latest()})));
+    QCOMPARE(f->data().scalar(QStringLiteral("select max(VER) from SCHEMA_VER")).toInt(), SchemaUpgrade::latest());
+    MainWindow &window = f->window();
+    SnapshotKeeper &keeper = keeperOf(*f);
+    toKeptArchive(*f);
+    QCOMPARE(keeper.lastLoad(), Load::Kept);
+    f->otherComputer().execute(QStringLiteral("delete from PL_A where DATE='2025-03-04'"));
+    Keys::press(Qt::Key_F11);
+    QCOMPARE(keeper.lastLoad(), Load::Changes);
+    QCOMPARE(listOf(window.q1()), wholeList(window));
 }
 
 void KeptRowsTest::changeNoTriggerSawIsSeen_data()
