@@ -1,7 +1,9 @@
 // The register of a bookkeeping firm: a million documents in PL_A and a hundred
 // thousand in PL, two users over three years, through the real window and keys.
 // Prints each step beside the engine's own shell reading the same rows in the
-// same order, and the peak memory with the heap and the mapped file apart.
+// same order, and the peak memory with the heap and the mapped file apart. The
+// archive is opened with nothing kept, then as a new run finds it kept, then
+// after F12 moved ten thousand documents into it.
 // Usage: bench_register sqlite|postgresql [archived] [current]
 // The generated rows are kept in $BENCH_CACHE (default ~/.cache/payorders-bench)
 // and loaded from there on the next run.
@@ -16,11 +18,13 @@
 #include "register/RegisterPage.h"
 #include "setup/DemoData.h"
 #include "store/ResultReader.h"
+#include "store/SnapshotKeeper.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QStackedWidget>
@@ -45,13 +49,23 @@ void settle(MainWindow &window)
     QCoreApplication::processEvents();
 }
 
+// The processor time of the last step timed, which other programs on the machine do not stretch.
+double lastCpuMs = 0;
+
 double timed(MainWindow &window, const std::function<void()> &action)
 {
     QElapsedTimer timer;
+    const double cpu = Bench::cpuSeconds();
     timer.start();
     action();
     settle(window);
+    lastCpuMs = (Bench::cpuSeconds() - cpu) * 1000;
     return ms(timer);
+}
+
+QString cpuNote()
+{
+    return QStringLiteral("processor %1 ms").arg(lastCpuMs, 0, 'f', 1);
 }
 
 int countOf(Database &db, const QString &sql)
@@ -222,6 +236,29 @@ bool loadDocuments(TempDatabase &data, bool postgres, int archived, int current)
     return true;
 }
 
+// How the keeper's last load went: read whole, kept as it was, or with the rows changed since read again.
+QString loadOf(const SnapshotKeeper &keeper)
+{
+    switch (keeper.lastLoad()) {
+    case SnapshotKeeper::Load::Whole:
+        return QStringLiteral("read whole");
+    case SnapshotKeeper::Load::Kept:
+        return QStringLiteral("kept, nothing changed");
+    case SnapshotKeeper::Load::Changes:
+        return QStringLiteral("kept, %1 rows read again").arg(keeper.lastChanges());
+    }
+    return {};
+}
+
+// The largest kept file: the archive's.
+double largestFileMb(const QString &folder)
+{
+    qint64 largest = 0;
+    for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files))
+        largest = qMax(largest, file.size());
+    return largest / 1048576.0;
+}
+
 QString row(const QString &name, double value, double shell = -1, const QString &note = {})
 {
     QString text = QStringLiteral("%1 %2 ms").arg(name, -40).arg(value, 9, 'f', 1);
@@ -294,18 +331,39 @@ int main(int argc, char **argv)
         expect(window.pages()->currentWidget() == window.registerPage(), QStringLiteral("Escape did not go back"));
     }
 
+    // The archive with nothing kept: the first Alt+F5 ever on this computer.
+    SnapshotKeeper &keeper = window.session().keptRows();
     const double toArchive = timed(window, [] { Keys::press(Qt::Key_F5, Qt::AltModifier); });
+    const QString firstLoad = loadOf(keeper) + QStringLiteral("; ") + cpuNote();
     const int archiveRows = q1.recordCount();
     const long heapArchive = statusMb("RssAnon:");
     const long mappedArchive = statusMb("RssFile:");
     expect(archiveRows == archived, QStringLiteral("the archive shows %1 rows").arg(archiveRows));
+    // The file is written while the user reads; the bench waits for it, so no later figure pays for it.
+    const double written = timed(window, [&] { keeper.waitForWrites(); });
+    const double keptMb = largestFileMb(keeper.folder());
     QList<double> reloadsArchive, readsArchive;
     for (int i = 0; i < 3; ++i) {
         reloadsArchive << timed(window, [] { Keys::press(Qt::Key_F11); });
         readsArchive << readerMs(data.db(), QStringLiteral("PL_A"));
     }
+    const QString reloadLoad = loadOf(keeper);
     const double reloadArchive = median(reloadsArchive);
     const double readArchive = median(readsArchive);
+
+    // Alt+F5 as a new run makes it: nothing in memory, the kept file and the database's log.
+    QList<double> keptOpens, keptCpu;
+    for (int i = 0; i < 3; ++i) {
+        Keys::press(Qt::Key_F5, Qt::AltModifier);
+        keeper.forgetMemory();
+        keptOpens << timed(window, [] { Keys::press(Qt::Key_F5, Qt::AltModifier); });
+        keptCpu << lastCpuMs;
+    }
+    const QString keptLoad = loadOf(keeper);
+    const double keptOpen = median(keptOpens);
+    expect(q1.recordCount() == archived, QStringLiteral("the kept archive shows %1 rows").arg(q1.recordCount()));
+    const long heapKept = statusMb("RssAnon:");
+    const long mappedKept = statusMb("RssFile:");
 
     // One keystroke in each search box: a hit, then a text that starts nothing (every row read).
     struct Search
@@ -323,12 +381,13 @@ int main(int argc, char **argv)
     for (const Search &s : searches) {
         Keys::press(Qt::Key_F6, s.modifiers);
         const double hit = timed(window, [&] { Keys::type(s.hit); });
+        const QString hitCpu = cpuNote();
         Keys::press(Qt::Key_F9);
         Keys::press(Qt::Key_F6, s.modifiers);
         const double miss = timed(window, [&] { Keys::type(s.miss); });
         Keys::press(Qt::Key_F9);
-        searchLines << row(QStringLiteral("search keystroke, %1 hit").arg(QLatin1String(s.name)), hit)
-                    << row(QStringLiteral("search keystroke, %1 miss").arg(QLatin1String(s.name)), miss);
+        searchLines << row(QStringLiteral("search keystroke, %1 hit").arg(QLatin1String(s.name)), hit, 0, hitCpu)
+                    << row(QStringLiteral("search keystroke, %1 miss").arg(QLatin1String(s.name)), miss, 0, cpuNote());
     }
 
     // The filter by recipient over the archive, and Alt+F5 back keeping it.
@@ -353,6 +412,23 @@ int main(int argc, char **argv)
     const int moved = countOf(db, QStringLiteral("select count(*) from PL_A")) - archived;
     expect(moved == marked, QStringLiteral("F12 moved %1 of the %2 completed documents").arg(moved).arg(marked));
     expect(fixture.dialogs().errors().isEmpty(), fixture.dialogs().errors().join(QStringLiteral("; ")));
+    // Alt+F5 after it, as a new run: the file from before the move, and the moved rows read by key.
+    keeper.forgetMemory();
+    const double afterMoveRun = timed(window, [] { Keys::press(Qt::Key_F5, Qt::AltModifier); });
+    const QString afterMoveRunLoad = loadOf(keeper) + QStringLiteral("; ") + cpuNote();
+    expect(q1.recordCount() == archived + moved, QStringLiteral("after F12 the archive shows %1 rows").arg(q1.recordCount()));
+    timed(window, [&] { keeper.waitForWrites(); });
+    // And in the same run: ten thousand more completed and moved, the archive still in memory.
+    Keys::press(Qt::Key_F5, Qt::AltModifier);
+    db.execute(QStringLiteral("update PL set PRIZN_DK='3' where ID in (select ID from PL order by ID limit 10000)"));
+    Keys::press(Qt::Key_F11);
+    fixture.dialogs().scopeAnswers.enqueue(Dialogs::Scope::All);
+    Keys::press(Qt::Key_F12);
+    const double afterMove = timed(window, [] { Keys::press(Qt::Key_F5, Qt::AltModifier); });
+    const QString afterMoveLoad = loadOf(keeper) + QStringLiteral("; ") + cpuNote();
+    expect(q1.recordCount() == archived + moved + 10000,
+           QStringLiteral("after the second F12 the archive shows %1 rows").arg(q1.recordCount()));
+    expect(fixture.dialogs().errors().isEmpty(), fixture.dialogs().errors().join(QStringLiteral("; ")));
 
     out << "engine                                   " << engineName << "\n"
         << "documents in PL / PL_A                   " << rows << " / " << archiveRows << " (prepared in "
@@ -364,19 +440,29 @@ int main(int argc, char **argv)
         << row(QStringLiteral("sign-in to the register shown"), open, shellCurrent)
         << row(QStringLiteral("F11 reload"), median(reloads), shellCurrent, QStringLiteral("median of 5"))
         << row(QStringLiteral("Enter, the editor shown"), median(enters), 0, QStringLiteral("median of 3"))
-        << row(QStringLiteral("Alt+F5 to the archive"), toArchive, shellArchive)
-        << row(QStringLiteral("F11 in the archive"), reloadArchive, shellArchive, QStringLiteral("median of 3"))
-        << row(QStringLiteral("client library reads PL_A's columns"), readArchive, 0,
-               QStringLiteral("median of 3; F11 is x%1 of it").arg(reloadArchive / readArchive, 0, 'f', 2))
+        << row(QStringLiteral("Alt+F5 to the archive, nothing kept"), toArchive, shellArchive, firstLoad)
+        << row(QStringLiteral("kept file written, in the background"), written, 0,
+               QStringLiteral("%1 MB on disk").arg(keptMb, 0, 'f', 1))
+        << row(QStringLiteral("F11 in the archive"), reloadArchive, shellArchive,
+               QStringLiteral("median of 3; %1").arg(reloadLoad))
+        << row(QStringLiteral("client library reads PL_A's columns"), readArchive, 0, QStringLiteral("median of 3"))
+        << row(QStringLiteral("Alt+F5 to the archive, kept file"), keptOpen, 0,
+               QStringLiteral("median of 3, as a new run; x%1 of the client library; %2; processor %3 ms")
+                   .arg(keptOpen / readArchive, 0, 'f', 2)
+                   .arg(keptLoad)
+                   .arg(median(keptCpu), 0, 'f', 1))
         << searchLines.join(QString())
         << row(QStringLiteral("setting the filter (Enter)"), filter, 0, QStringLiteral("%1 rows").arg(filtered))
         << row(QStringLiteral("removing the filter (F9)"), unfilter)
         << row(QStringLiteral("Alt+F5 back, filter kept"), back, shellCurrent)
         << row(QStringLiteral("F12 \"Все\" to the archive"), move, 0, QStringLiteral("%1 documents").arg(marked))
+        << row(QStringLiteral("Alt+F5 after F12, as a new run"), afterMoveRun, 0, afterMoveRunLoad)
+        << row(QStringLiteral("Alt+F5 after F12, in the same run"), afterMove, 0, afterMoveLoad)
         << "peak memory preparing the data           " << prepPeak << " MB"
         << (peakReset ? ", then forgotten\n" : ", kept (no /proc/self/clear_refs)\n")
         << "memory before sign-in                    " << baseline << " MB\n"
-        << "in the archive: heap / mapped            " << heapArchive << " MB / " << mappedArchive << " MB\n"
+        << "in the archive read whole: heap / mapped " << heapArchive << " MB / " << mappedArchive << " MB\n"
+        << "in the archive kept: heap / mapped       " << heapKept << " MB / " << mappedKept << " MB\n"
         << "peak memory at the end                   " << peakMb() << " MB\n";
     return failed ? 1 : 0;
 }

@@ -9,6 +9,7 @@ Session::Session(Database &db, Dialogs &dialogs) : m_db(db), m_dialogs(dialogs),
     m_documents.setObjectName(QStringLiteral("q1"));
     // The editor's record rides on the register's cursor: a move writes it first.
     m_documents.setPostsOnMove(true);
+    m_documents.setKeeper(&m_kept);
     m_user.setObjectName(QStringLiteral("q_pas"));
 }
 

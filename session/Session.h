@@ -3,6 +3,7 @@
 #include "session/Dialogs.h"
 #include "store/AppError.h"
 #include "store/DataSet.h"
+#include "store/SnapshotKeeper.h"
 
 #include <QHash>
 
@@ -25,6 +26,8 @@ public:
     DataSet &documents() { return m_documents; }
     // q_pas: the signed-in user's PARAM row, open for the whole run.
     DataSet &user() { return m_user; }
+    // Where q1's rows wait between loads and between runs.
+    SnapshotKeeper &keptRows() { return m_kept; }
 
     // QR_blank: the print form the print run fills; made once at start.
     PrintForm *printForm() const { return m_printForm; }
@@ -55,6 +58,7 @@ public:
 private:
     Database &m_db;
     Dialogs &m_dialogs;
+    SnapshotKeeper m_kept;
     DataSet m_documents;
     DataSet m_user;
     bool m_archive = false;

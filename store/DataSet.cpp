@@ -95,7 +95,7 @@ void DataSet::open()
         close();
     RowsReplaced notice(*this);
     if (m_query)
-        m_rows.open(m_db, *m_query, m_held);
+        m_rows.open(m_db, *m_query, m_held, m_keeper);
     else
         m_rows.open(m_db, m_sql, m_values);
     m_state = State::Browse;

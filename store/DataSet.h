@@ -16,6 +16,7 @@
 #include <optional>
 
 class Database;
+class SnapshotKeeper;
 
 // A reusable query object: close, set the statement, open. The rows are a snapshot held
 // in memory (Snapshot); a current row moves over the visible ones; an edit is made in a
@@ -44,6 +45,8 @@ public:
     // visible key; the other columns are read by key for the row that asks, and an order by a
     // date or a number is made in memory. Stays across setQuery.
     void setHeldColumns(const QStringList &columns) { m_held = columns; }
+    // Where the held rows wait between loads: a load then reads only what changed since. Stays across setQuery.
+    void setKeeper(SnapshotKeeper *keeper) { m_keeper = keeper; }
     // Whether moving the cursor writes a pending edit first (the register's list, where the
     // editor's record rides on the cursor). Off, a move while editing is refused.
     void setPostsOnMove(bool posts) { m_postsOnMove = posts; }
@@ -171,6 +174,7 @@ private:
     QVariantList m_values;
     std::optional<TableQuery> m_query;
     QStringList m_held;
+    SnapshotKeeper *m_keeper = nullptr;
     bool m_postsOnMove = false;
     State m_state = State::Inactive;
     Snapshot m_rows;

@@ -2,6 +2,7 @@
 
 #include "store/AppError.h"
 #include "store/BatchInsert.h"
+#include "store/ChangeMark.h"
 #include "store/Database.h"
 #include "store/ExistingTables.h"
 #include "store/SchemaUpgrade.h"
@@ -216,6 +217,8 @@ RestoreSummary RestoreBackup(Database &db, const QString &path, bool force, cons
     const QStringList locked = LockedDocuments(db);
     if (!locked.isEmpty() && !force)
         throw AppError(LockedMessage(locked));
+    // Replaced whole, not noted row by row; afterwards no list kept from before is taken as current.
+    const bool paused = ChangeMark::pause(db);
     for (const TableDef &table : Schema::tables())
         db.execute(QStringLiteral("delete from %1").arg(QLatin1String(table.name)));
     qint64 total = 0;
@@ -245,6 +248,7 @@ RestoreSummary RestoreBackup(Database &db, const QString &path, bool force, cons
         summary.info.rows.insert(name, written);
     }
     continueRowKeys(db);
+    ChangeMark::renew(db, paused);
     summary.lockedInBackup = countOf(db, QStringLiteral("select count(*) from PL where PRIZN_DK in ('0','2')"))
                              + countOf(db, QStringLiteral("select count(*) from PL_A where PRIZN_DK in ('0','2')"));
     if (progress && !progress(total, total))

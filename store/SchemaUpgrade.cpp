@@ -1,6 +1,7 @@
 #include "store/SchemaUpgrade.h"
 
 #include "store/AppError.h"
+#include "store/ChangeMark.h"
 #include "store/Database.h"
 #include "store/ExistingTables.h"
 #include "store/Installer.h"
@@ -159,6 +160,7 @@ Outcome run(Database &db, bool install)
         if (install) {
             TableMend::bringTablesToList(db);
             TableMend::createIndexes(db);
+            ChangeMark::install(db);
         }
         if (recorded != latest())
             writeVersion(db, latest());
@@ -194,6 +196,9 @@ const QList<Step> &steps()
         {5, "поле 20 (P20_NAZPL) в PL и PL_A, коды вида дохода (N_PARAM, список «n»)",
          {{"PL", "P20_NAZPL"}, {"PL_A", "P20_NAZPL"}},
          incomeTypes},
+        {6, "журнал изменений документов (CHANGES, DB_ID): списки документов читаются заново только в изменённом",
+         {{"CHANGES", "SEQ"}, {"DB_ID", "ID"}},
+         ChangeMark::install},
     };
     return all;
 }

@@ -50,7 +50,7 @@ struct Outcome
 // Throws AppError; a failed step leaves the database as it was.
 Outcome bringUpToDate(Database &db);
 // The installation: as above from an empty database too, then whatever the list has that the
-// tables lack (a table, a column, an index) is made again.
+// tables lack (a table, a column, an index, the change log's triggers) is made again.
 Outcome install(Database &db);
 
 // "База данных обновлена до версии N", or empty when nothing was upgraded.

@@ -3,23 +3,15 @@
 #include "store/AppError.h"
 #include "store/CellForm.h"
 #include "store/Database.h"
+#include "store/HeldRows.h"
 #include "store/ResultReader.h"
 
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <iterator>
-#include <limits>
 #include <memory>
 #include <vector>
-
-// What a statement the program built is read as: its own columns only, in the table's order.
-struct Snapshot::Plan
-{
-    QString sql;
-    int sortColumn = -1; // of the table, for an order made in memory
-    bool descending = false;
-};
 
 namespace {
 
@@ -33,13 +25,16 @@ QString tableOfSql(const QString &sql)
 
 // Every distinct value judged once, in the order they are kept: a walk over the
 // values in memory order costs less than judging them in the list's order.
+// Empty when no value passes: then no row needs a look.
 std::vector<qint8> judgedValues(const RowStore &store, int slot, const std::function<bool(QByteArrayView)> &test)
 {
-    const quint32 count = store.valueCount(slot);
-    std::vector<qint8> judged(count);
-    for (quint32 value = 0; value < count; ++value)
-        judged[value] = test(store.value(slot, value)) ? 1 : 0;
-    return judged;
+    std::vector<qint8> judged(store.valueCount(slot));
+    bool any = false;
+    store.forEachValue(slot, [&](quint32 value, QByteArrayView bytes) {
+        judged[value] = test(bytes) ? 1 : 0;
+        any = any || judged[value];
+    });
+    return any ? judged : std::vector<qint8>();
 }
 
 } // namespace
@@ -60,138 +55,127 @@ void Snapshot::clear()
     m_storedColumns = 0;
 }
 
-void Snapshot::open(Database &db, const TableQuery &query, const QStringList &held)
+void Snapshot::open(Database &db, const TableQuery &query, const QStringList &held, SnapshotKeeper *keeper)
 {
     const SqlStatement statement = query.statement();
-    m_table = Schema::table(query.table);
-    if (held.isEmpty() || !query.isPlain() || !m_table || !m_table->rowKey || m_table->hiddenRowKey) {
-        load(db, statement.sql, statement.values, nullptr);
+    const TableDef *table = Schema::table(query.table);
+    const ColumnDef *orderDef = table && !query.orderBy.isEmpty() ? Schema::column(*table, query.orderBy) : nullptr;
+    if (held.isEmpty() || !query.isPlain() || !table || !table->rowKey || table->hiddenRowKey
+        || (!query.orderBy.isEmpty() && !orderDef)) {
+        m_table = table;
+        load(db, statement.sql, statement.values);
         return;
     }
+    // What a statement the program built is read as: its own columns only, in the table's order.
     QStringList wanted = held;
-    wanted << QLatin1String(m_table->rowKey);
-    for (const auto &[column, value] : query.equal)
-        wanted << column;
-    Plan plan;
+    wanted << QLatin1String(table->rowKey);
+    HeldRows::Plan plan;
+    plan.table = QLatin1String(table->name);
     plan.descending = query.descending;
-    QString order;
-    const ColumnDef *orderDef = query.orderBy.isEmpty() ? nullptr : Schema::column(*m_table, query.orderBy);
-    if (!query.orderBy.isEmpty()) {
-        if (!orderDef) {
-            load(db, statement.sql, statement.values, nullptr);
-            return;
-        }
+    for (const auto &[column, value] : query.equal) {
+        wanted << column;
+        plan.conditions << column + QStringLiteral("=?");
+    }
+    if (orderDef) {
         wanted << query.orderBy;
         // Text order depends on the engine's collation: that one is left to the engine.
         if (orderDef->kind == ColumnKind::Text || orderDef->kind == ColumnKind::Logical)
-            order = QStringLiteral(" order by ") + QLatin1String(orderDef->name) + (query.descending ? QStringLiteral(" desc") : QString());
+            plan.engineOrder = QStringLiteral(" order by ") + QLatin1String(orderDef->name)
+                               + (query.descending ? QStringLiteral(" desc") : QString());
     }
-    QStringList columns; // in the table's order
-    for (int c = 0; c < m_table->columns.size(); ++c) {
-        const QString name = QLatin1String(m_table->columns.at(c).name);
-        if (wanted.contains(name, Qt::CaseInsensitive))
-            columns << name;
-        if (order.isEmpty() && orderDef && qstrcmp(orderDef->name, m_table->columns.at(c).name) == 0)
-            plan.sortColumn = c;
+    for (const ColumnDef &def : table->columns) {
+        const QString name = QLatin1String(def.name);
+        if (!wanted.contains(name, Qt::CaseInsensitive))
+            continue;
+        if (orderDef == &def && plan.engineOrder.isEmpty())
+            plan.sortColumn = int(plan.columns.size());
+        if (qstrcmp(def.name, table->rowKey) == 0)
+            plan.keyColumn = int(plan.columns.size());
+        plan.columns << name;
+        plan.kinds << def.kind;
     }
-    QStringList conditions;
-    for (const auto &[column, value] : query.equal)
-        conditions << column + QStringLiteral("=?");
-    plan.sql = QStringLiteral("select %1 from %2").arg(columns.join(QLatin1Char(',')), QLatin1String(m_table->name))
-               + (conditions.isEmpty() ? QString() : QStringLiteral(" where ") + conditions.join(QStringLiteral(" and ")))
-               + order;
-    load(db, statement.sql, statement.values, &plan);
+    clear();
+    m_table = table;
+    m_db = &db;
+    KeptRows rows;
+    try {
+        rows = HeldRows::load(db, plan, statement.values, keeper);
+    } catch (const AppError &) {
+        // A table made by an older version may lack a held column: read it whole, as asked.
+        load(db, statement.sql, statement.values);
+        return;
+    }
+    // Every column of the table is offered; those not read are fetched by key.
+    for (const ColumnDef &def : table->columns) {
+        m_names << QLatin1String(def.name);
+        m_kinds << def.kind;
+        m_widths << def.width;
+        m_slot << int(plan.columns.indexOf(QLatin1String(def.name)));
+    }
+    m_storedColumns = int(m_names.size());
+    m_keyColumn = int(m_names.indexOf(QLatin1String(table->rowKey)));
+    m_store = rows.store;
+    m_order = rows.order;
+    rebuildView();
 }
 
 void Snapshot::open(Database &db, const QString &sql, const QVariantList &values)
 {
     m_table = Schema::table(tableOfSql(sql));
-    load(db, sql, values, nullptr);
+    load(db, sql, values);
 }
 
-void Snapshot::load(Database &db, const QString &sql, const QVariantList &values, const Plan *plan)
+void Snapshot::load(Database &db, const QString &sql, const QVariantList &values)
 {
     const TableDef *table = m_table;
     clear();
     m_table = table;
     m_db = &db;
-    std::unique_ptr<ResultReader> reader;
-    if (plan) {
-        try {
-            reader = ResultReader::open(db, plan->sql, values);
-        } catch (const AppError &) {
-            // A table made by an older version may lack a held column: read it whole, as asked.
-            plan = nullptr;
-        }
-    }
-    if (!reader)
-        reader = ResultReader::open(db, sql, values);
+    std::unique_ptr<ResultReader> reader = ResultReader::open(db, sql, values);
 
     const int count = reader->columnCount();
-    QVector<int> readerColumns; // per held column of m_store
-    if (plan) {
-        // Every column of the table is offered; those not read are fetched by key.
-        for (const ColumnDef &def : m_table->columns) {
-            m_names << QLatin1String(def.name);
-            m_kinds << def.kind;
-            m_widths << def.width;
-            int at = -1;
-            for (int i = 0; i < count && at < 0; ++i)
-                if (reader->columnName(i).compare(QLatin1String(def.name), Qt::CaseInsensitive) == 0)
-                    at = i;
-            m_slot << (at < 0 ? -1 : int(readerColumns.size()));
-            if (at >= 0)
-                readerColumns << at;
-        }
-        m_storedColumns = m_names.size();
-        m_keyColumn = m_names.indexOf(QLatin1String(m_table->rowKey));
-    } else {
-        QStringList names;
-        QVector<ColumnKind> kinds;
-        QVector<int> widths;
-        int hiddenAt = -1;
-        for (int i = 0; i < count; ++i) {
-            const QString name = reader->columnName(i);
-            const ColumnDef *def = m_table ? Schema::column(*m_table, name) : nullptr;
-            if (def) {
-                names << QLatin1String(def->name);
-                kinds << def->kind;
-                widths << def->width;
-                if (m_table->hiddenRowKey && qstrcmp(def->name, m_table->rowKey) == 0)
-                    hiddenAt = i;
-            } else {
-                names << name.toUpper();
-                kinds << reader->reportedKind(i);
-                widths << 0;
-            }
-        }
-        // The hidden key is kept as the last stored column, out of the caller's sight.
-        for (int i = 0; i < count; ++i)
-            if (i != hiddenAt)
-                readerColumns << i;
-        if (hiddenAt >= 0)
-            readerColumns << hiddenAt;
-        for (int i : readerColumns) {
-            m_slot << int(m_slot.size());
-            m_kinds << kinds.at(i);
-            m_widths << widths.at(i);
-            if (i != hiddenAt)
-                m_names << names.at(i);
-        }
-        m_storedColumns = readerColumns.size();
-        if (m_table && m_table->rowKey) {
-            if (hiddenAt >= 0)
-                m_keyColumn = m_storedColumns - 1;
-            else if (!m_table->hiddenRowKey)
-                m_keyColumn = m_names.indexOf(QLatin1String(m_table->rowKey));
+    QStringList names;
+    QVector<ColumnKind> kinds;
+    QVector<int> widths;
+    int hiddenAt = -1;
+    for (int i = 0; i < count; ++i) {
+        const QString name = reader->columnName(i);
+        const ColumnDef *def = m_table ? Schema::column(*m_table, name) : nullptr;
+        if (def) {
+            names << QLatin1String(def->name);
+            kinds << def->kind;
+            widths << def->width;
+            if (m_table->hiddenRowKey && qstrcmp(def->name, m_table->rowKey) == 0)
+                hiddenAt = i;
+        } else {
+            names << name.toUpper();
+            kinds << reader->reportedKind(i);
+            widths << 0;
         }
     }
+    // The hidden key is kept as the last stored column, out of the caller's sight.
+    QVector<int> readerColumns; // per column of m_store
+    for (int i = 0; i < count; ++i)
+        if (i != hiddenAt)
+            readerColumns << i;
+    if (hiddenAt >= 0)
+        readerColumns << hiddenAt;
+    for (int i : readerColumns) {
+        m_slot << int(m_slot.size());
+        m_kinds << kinds.at(i);
+        m_widths << widths.at(i);
+        if (i != hiddenAt)
+            m_names << names.at(i);
+    }
+    m_storedColumns = int(readerColumns.size());
+    if (m_table && m_table->rowKey) {
+        if (hiddenAt >= 0)
+            m_keyColumn = m_storedColumns - 1;
+        else if (!m_table->hiddenRowKey)
+            m_keyColumn = int(m_names.indexOf(QLatin1String(m_table->rowKey)));
+    }
 
-    const int held = readerColumns.size();
-    QVector<ColumnKind> heldKinds(held);
-    for (int c = 0; c < m_storedColumns; ++c)
-        if (m_slot.at(c) >= 0)
-            heldKinds[m_slot.at(c)] = m_kinds.at(c);
+    const int held = int(readerColumns.size());
     m_store.clear(held);
     QByteArray cell;
     while (reader->next()) {
@@ -201,12 +185,12 @@ void Snapshot::load(Database &db, const QString &sql, const QVariantList &values
             const QByteArrayView text = reader->text(readerColumns.at(h));
             if (text.isEmpty())
                 continue;
-            if (heldKinds.at(h) == ColumnKind::Text) {
+            if (m_kinds.at(h) == ColumnKind::Text) {
                 m_store.set(record, h, text);
                 continue;
             }
             cell.resize(0); // keeps its buffer: no allocation per cell
-            CellForm::appendFromEngine(cell, heldKinds.at(h), text);
+            CellForm::appendFromEngine(cell, m_kinds.at(h), text);
             m_store.set(record, h, cell);
         }
     }
@@ -214,68 +198,7 @@ void Snapshot::load(Database &db, const QString &sql, const QVariantList &values
     m_order.resize(qsizetype(m_store.recordCount()));
     for (quint32 r = 0; r < m_store.recordCount(); ++r)
         m_order[r] = r;
-    if (plan && plan->sortColumn >= 0)
-        sortRows(db, plan->sortColumn, plan->descending);
     rebuildView();
-}
-
-void Snapshot::sortRows(Database &db, int c, bool descending)
-{
-    // Where the engines differ, the list follows its own: SQLite puts a null before
-    // every value, PostgreSQL after. Rows of one value keep the order an index walk gives them:
-    // as read when ascending, reversed when descending.
-    const double null = db.dialect().engine() == Engine::PostgreSQL ? std::numeric_limits<double>::infinity()
-                                                                     : -std::numeric_limits<double>::infinity();
-    const int slot = m_slot.at(c);
-    const ColumnKind kind = m_kinds.at(c);
-    const quint32 values = m_store.valueCount(slot);
-    const auto before = [descending](double a, double b) { return descending ? a > b : a < b; };
-    if (values <= quint32(m_order.size()) / 4) {
-        // Few distinct values (dates): rank them, then place the rows by rank in one pass.
-        std::vector<double> keys(values);
-        std::vector<quint32> byKey(values);
-        for (quint32 v = 0; v < values; ++v) {
-            keys[v] = CellForm::sortKey(kind, m_store.value(slot, v), null);
-            byKey[v] = v;
-        }
-        std::sort(byKey.begin(), byKey.end(), [&](quint32 a, quint32 b) { return before(keys[a], keys[b]); });
-        std::vector<quint32> rank(values);
-        quint32 ranks = 0;
-        for (quint32 i = 0; i < values; ++i) {
-            if (i > 0 && keys[byKey[i]] != keys[byKey[i - 1]])
-                ++ranks;
-            rank[byKey[i]] = ranks;
-        }
-        std::vector<qsizetype> start(ranks + 2, 0);
-        for (quint32 record : std::as_const(m_order))
-            ++start[rank[m_store.valueOf(record, slot)] + 1];
-        for (quint32 r = 1; r < ranks + 2; ++r)
-            start[r] += start[r - 1];
-        QVector<quint32> sorted(m_order.size());
-        const qsizetype n = m_order.size();
-        for (qsizetype i = 0; i < n; ++i) {
-            const quint32 record = m_order.at(descending ? n - 1 - i : i);
-            sorted[start[rank[m_store.valueOf(record, slot)]]++] = record;
-        }
-        m_order = sorted;
-        return;
-    }
-    struct Entry
-    {
-        double key;
-        quint32 record;
-    };
-    std::vector<Entry> entries;
-    entries.reserve(m_order.size());
-    for (quint32 record : std::as_const(m_order))
-        entries.push_back({CellForm::sortKey(kind, m_store.cell(record, slot), null), record});
-    std::sort(entries.begin(), entries.end(), [&](const Entry &a, const Entry &b) {
-        if (a.key != b.key)
-            return before(a.key, b.key);
-        return descending ? a.record > b.record : a.record < b.record;
-    });
-    for (qsizetype i = 0; i < qsizetype(entries.size()); ++i)
-        m_order[i] = entries[i].record;
 }
 
 int Snapshot::columnIndex(const QString &name) const
@@ -387,7 +310,7 @@ int Snapshot::firstVisibleMatch(int c, const std::function<bool(QByteArrayView)>
         return -1;
     }
     const std::vector<qint8> judged = judgedValues(m_store, slot, test);
-    for (int row = 0; row < n; ++row)
+    for (int row = 0; row < n && !judged.empty(); ++row)
         if (judged[m_store.valueOf(m_order.at(storedRow(row)), slot)])
             return row;
     return -1;
@@ -405,7 +328,7 @@ QVector<int> Snapshot::storedMatches(int c, const std::function<bool(QByteArrayV
         return rows;
     }
     const std::vector<qint8> judged = judgedValues(m_store, slot, test);
-    for (int row = 0; row < n; ++row)
+    for (int row = 0; row < n && !judged.empty(); ++row)
         if (judged[m_store.valueOf(m_order.at(row), slot)])
             rows << row;
     return rows;

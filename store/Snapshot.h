@@ -13,6 +13,7 @@
 #include <functional>
 
 class Database;
+class SnapshotKeeper;
 
 // The rows a statement gave, held in memory as they were read: their columns, the store
 // of their cells, their order, the rows a filter lets through, and the cells of columns
@@ -23,8 +24,9 @@ class Snapshot
 public:
     // Runs a statement the program built, keeping of every row only the held columns (and
     // the key and the order column) where the table has a visible key; an order by a date
-    // or a number is then made in memory. Any other statement keeps every column.
-    void open(Database &db, const TableQuery &query, const QStringList &held);
+    // or a number is then made in memory, and a keeper, where given, lets the load start from
+    // the rows of an earlier one. Any other statement keeps every column.
+    void open(Database &db, const TableQuery &query, const QStringList &held, SnapshotKeeper *keeper = nullptr);
     // Runs a statement given as text, keeping every column it gives.
     void open(Database &db, const QString &sql, const QVariantList &values);
     void clear();
@@ -69,9 +71,7 @@ public:
     bool isFiltered() const { return m_filtered; }
 
 private:
-    struct Plan;
-    void load(Database &db, const QString &sql, const QVariantList &values, const Plan *plan);
-    void sortRows(Database &db, int column, bool descending);
+    void load(Database &db, const QString &sql, const QVariantList &values);
     void rebuildView();
     void fetchWhole(quint32 record) const;
 

@@ -8,6 +8,20 @@
 
 #include <QFile>
 #include <QSqlQuery>
+#include <QTemporaryDir>
+
+namespace {
+
+// The register keeps its rows in the user's cache folder: a test program keeps them in a
+// folder of its own, removed when it ends, and never in the real one.
+struct CacheFolder
+{
+    QTemporaryDir dir;
+    CacheFolder() { qputenv("XDG_CACHE_HOME", dir.path().toUtf8()); }
+};
+const CacheFolder cacheFolder;
+
+} // namespace
 
 TempDatabase::TempDatabase(const Options &options)
 {
