@@ -13,6 +13,11 @@ QList<QStringList> split(QStringList ids, int size)
     return pieces;
 }
 
+QString marks(const QStringList &ids)
+{
+    return QStringList(ids.size(), QStringLiteral("?")).join(QLatin1Char(','));
+}
+
 QVariantList values(const QStringList &ids)
 {
     QVariantList list;

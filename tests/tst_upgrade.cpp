@@ -295,7 +295,7 @@ void UpgradeTest::fourthVersionGainsFieldTwenty()
 
     QVERIFY(f.signIn(QStringLiteral("1")));
     QCOMPARE(f.dialogs().log, (QStringList{"message:" + updatedNotice(), "ask:Ввод пароля|Введите пароль"}));
-    QCOMPARE(SchemaUpgrade::versionOf(db), 5);
+    QCOMPARE(SchemaUpgrade::versionOf(db), SchemaUpgrade::latest());
     QCOMPARE(rowsOf(db, &columns), before);
     for (const QString table : {"PL", "PL_A"}) {
         QCOMPARE(TableDigest::columns(db, table), listColumns(table));
