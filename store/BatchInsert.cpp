@@ -2,6 +2,7 @@
 
 #include "store/AppError.h"
 #include "store/Database.h"
+#include "store/SqlText.h"
 
 #include <QSqlError>
 
@@ -24,10 +25,7 @@ BatchInsert::BatchInsert(Database &db, const QString &table, const QStringList &
 
 QString BatchInsert::sql(int rows) const
 {
-    QStringList marks;
-    for (int i = 0; i < m_columns.size(); ++i)
-        marks << QStringLiteral("?");
-    const QString row = QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    const QString row = QLatin1Char('(') + bindMarks(m_columns.size()) + QLatin1Char(')');
     QStringList all;
     for (int i = 0; i < rows; ++i)
         all << row;

@@ -8,6 +8,7 @@
 #include "store/ReadTransaction.h"
 #include "store/ResultReader.h"
 #include "store/SnapshotKeeper.h"
+#include "store/SqlText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -200,7 +201,7 @@ bool readChanged(KeptRows &rows, Database &db, const Plan &plan, const QVariantL
             ids << QString::fromUtf8(id);
         for (const QStringList &piece : IdChunks::split(ids)) {
             std::unique_ptr<ResultReader> reader = ResultReader::open(
-                db, selectSql(db, plan, QStringLiteral("%1 in (%2)").arg(plan.columns.at(key), IdChunks::marks(piece))),
+                db, selectSql(db, plan, QStringLiteral("%1 in (%2)").arg(plan.columns.at(key), bindMarks(piece.size()))),
                 QVariantList(values) << IdChunks::values(piece));
             if (!readInto(rows, *reader, plan, true))
                 return false;

@@ -13,11 +13,6 @@ QList<QStringList> split(QStringList ids, int size)
     return pieces;
 }
 
-QString marks(const QStringList &ids)
-{
-    return QStringList(ids.size(), QStringLiteral("?")).join(QLatin1Char(','));
-}
-
 QVariantList values(const QStringList &ids)
 {
     QVariantList list;

@@ -11,8 +11,6 @@ inline constexpr int Size = 500;
 
 // The identifiers sorted, each once, in pieces of at most `size`.
 QList<QStringList> split(QStringList ids, int size = Size);
-// "?,?,…": one bound mark per identifier of a piece.
-QString marks(const QStringList &ids);
 QVariantList values(const QStringList &ids);
 
 } // namespace IdChunks

@@ -3,6 +3,7 @@
 #include "store/Database.h"
 #include "store/DataLink.h"
 #include "store/Schema.h"
+#include "store/SqlText.h"
 #include "store/TextWidth.h"
 
 #include <QCoreApplication>
@@ -64,11 +65,8 @@ static void loadTable(Database &db, const TableDef &table, const QString &path, 
             throw AppError(QStringLiteral("В файле %1 неизвестный столбец %2").arg(path, name));
         columns << c;
     }
-    QStringList marks;
-    for (int i = 0; i < columns.size(); ++i)
-        marks << QStringLiteral("?");
     const QString sql = QStringLiteral("insert into %1 (%2) values (%3)")
-                            .arg(QLatin1String(table.name), header.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+                            .arg(QLatin1String(table.name), header.join(QLatin1Char(',')), bindMarks(columns.size()));
     const int keyAt = key ? int(header.indexOf(QLatin1String(key))) : -1;
     const int listAt = list.first ? int(header.indexOf(QLatin1String(list.first))) : -1;
     for (int i = 1; i < lines.size(); ++i) {

@@ -3,6 +3,7 @@
 #include "store/CellForm.h"
 #include "store/Database.h"
 #include "store/ResultReader.h"
+#include "store/SqlText.h"
 
 #include <QSqlQuery>
 
@@ -113,13 +114,10 @@ bool RowWriter::updateExpecting(const QVariant &key, const QList<Column> &writte
 QVariant RowWriter::insert(const QList<Column> &written, const QVariantList &values)
 {
     QStringList names;
-    QStringList marks;
-    for (const Column &c : written) {
+    for (const Column &c : written)
         names << c.name;
-        marks << QStringLiteral("?");
-    }
     QString sql = QStringLiteral("insert into %1 (%2) values (%3)")
-                      .arg(QLatin1String(m_table.name), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+                      .arg(QLatin1String(m_table.name), names.join(QLatin1Char(',')), bindMarks(names.size()));
     if (!m_table.hiddenRowKey) {
         m_db.run(sql, values);
         return {};

@@ -97,6 +97,11 @@ int placeholderCount(const QString &sql)
     return count;
 }
 
+QString bindMarks(qsizetype count)
+{
+    return QStringList(count, QStringLiteral("?")).join(QLatin1Char(','));
+}
+
 QString numberedPlaceholders(const QString &sql)
 {
     return rewriteMarks(sql, [](int index) { return QStringLiteral("$%1").arg(index + 1); });

@@ -18,6 +18,8 @@ QString sqlQuote(const QString &value);
 // tool's names keep their letters and spaces.
 QString sqlIdentifier(const QString &name);
 
+// "?,?,…": a bound mark for each of `count` values.
+QString bindMarks(qsizetype count);
 // The `?` marks of a statement, outside quoted text, quoted names and comments.
 int placeholderCount(const QString &sql);
 // The statement with its `?` marks numbered `$1`, `$2`, ... as PostgreSQL wants them.

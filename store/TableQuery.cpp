@@ -2,6 +2,7 @@
 #include "store/Database.h"
 #include "store/IdChunks.h"
 #include "store/Schema.h"
+#include "store/SqlText.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ public:
         const ColumnDef *def = definition(column);
         for (const QVariant &value : values)
             bind(def, value);
-        return QStringList(values.size(), QStringLiteral("?")).join(QLatin1Char(','));
+        return bindMarks(values.size());
     }
 
     // One test as a condition, its values bound; empty for a test every row passes.

@@ -339,8 +339,6 @@ private slots:
     void purposeJoined();
 
 private:
-    std::unique_ptr<TempDatabase> database();
-    QString write(TempDatabase &t, const QString &name, const QByteArray &bytes);
     QString m_home;
 };
 
@@ -360,32 +358,9 @@ void BankFilesTest::cleanup()
     Clock::set({});
 }
 
-std::unique_ptr<TempDatabase> BankFilesTest::database()
-{
-    TempDatabase::Options options;
-    options.engine = Engines::current();
-    auto t = std::make_unique<TempDatabase>(options);
-    if (!t->isValid()) {
-        QTest::qFail(qPrintable(t->reason()), __FILE__, __LINE__);
-        return nullptr;
-    }
-    // The commands work in the folder's sql.udl, as a user runs them.
-    QDir::setCurrent(t->folder());
-    return t;
-}
-
-QString BankFilesTest::write(TempDatabase &t, const QString &name, const QByteArray &bytes)
-{
-    const QString path = QDir(t.folder()).filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
-}
-
-#define DATABASE(var)        \
-    auto var = database();   \
-    if (!var)                \
+#define DATABASE(var)                         \
+    auto var = TempDatabase::workingFolder(); \
+    if (!var)                                 \
         return;
 
 void BankFilesTest::importsEd807_data()
@@ -400,7 +375,7 @@ void BankFilesTest::importsEd807()
     QFETCH(QByteArray, encoding);
     DATABASE(t);
     QVERIFY(bankRows(*t).join(QLatin1Char('\n')).contains(QStringLiteral("044525187")));
-    const QString path = write(*t, QStringLiteral("20261201_ED807_full.xml"), ed807(encoding.constData()));
+    const QString path = t->writeFile(QStringLiteral("20261201_ED807_full.xml"), ed807(encoding.constData()));
     const BankFile file = ReadBankFile(path);
     QCOMPARE(file.banks.size(), 6);
     QCOMPARE(file.skipped.size(), 1);
@@ -434,7 +409,7 @@ void BankFilesTest::ed807MisdeclaredEncoding()
     QString text = QString::fromUtf8(ed807("UTF-8"));
     text.replace(QStringLiteral("encoding=\"UTF-8\""), QStringLiteral("encoding=\"%1\"").arg(QString::fromLatin1(declared)));
     QStringEncoder encoder(bytes.constData());
-    const QString path = write(*t, QStringLiteral("ED807.xml"), encoder.encode(text));
+    const QString path = t->writeFile(QStringLiteral("ED807.xml"), encoder.encode(text));
     const QStringList before = bankRows(*t);
     if (!read) {
         QCOMPARE(ImportBanksCommand({path}), 1);
@@ -452,7 +427,7 @@ void BankFilesTest::treasuryAccountReachesTheUnifiedPayment()
 {
     SessionFixture f([&](TempDatabase &d) {
         d.db().execute(QStringLiteral("update BANK set KSNP='' where NEWNUM='017003983'"));
-        const QString path = write(d, QStringLiteral("20261201_ED807_full.xml"), ed807("windows-1251"));
+        const QString path = d.writeFile(QStringLiteral("20261201_ED807_full.xml"), ed807("windows-1251"));
         QDir::setCurrent(d.folder());
         QCOMPARE(ImportBanksCommand({path}), 0);
     });
@@ -467,7 +442,7 @@ void BankFilesTest::treasuryAccountReachesTheUnifiedPayment()
 void BankFilesTest::importsBnkseek()
 {
     DATABASE(t);
-    const QString path = write(*t, QStringLiteral("BNKSEEK.DBF"), bnkseek(dbfRecords));
+    const QString path = t->writeFile(QStringLiteral("BNKSEEK.DBF"), bnkseek(dbfRecords));
     const BankFile file = ReadBankFile(path);
     QCOMPARE(file.format, QStringLiteral("BNKSEEK.DBF"));
     QCOMPARE(file.skipped.size(), 2); // the deleted record and the repeated BIK
@@ -502,7 +477,7 @@ void BankFilesTest::bnkseekCodePage()
     QFETCH(QByteArray, encoding);
     QFETCH(int, driver);
     DATABASE(t);
-    const QString path = write(*t, QStringLiteral("BNKSEEK.DBF"), bnkseek(dbfRecords, BankSamples::bnkseekFields(),
+    const QString path = t->writeFile(QStringLiteral("BNKSEEK.DBF"), bnkseek(dbfRecords, BankSamples::bnkseekFields(),
                                                                                 encoding.constData(), char(driver)));
     QCOMPARE(ImportBanksCommand({path}), 0);
     QCOMPARE(bankRows(*t), dbfRows);
@@ -560,7 +535,7 @@ void BankFilesTest::brokenFileLeavesDirectory()
     DATABASE(t);
     const QStringList before = bankRows(*t);
     QVERIFY(!before.isEmpty());
-    const QString path = write(*t, QStringLiteral("bank.file"), bytes);
+    const QString path = t->writeFile(QStringLiteral("bank.file"), bytes);
     try {
         ReadBankFile(path);
         QFAIL("the file was read");
@@ -575,7 +550,7 @@ void BankFilesTest::failedWriteLeavesDirectory()
 {
     DATABASE(t);
     const QStringList before = bankRows(*t);
-    const QString path = write(*t, QStringLiteral("ED807.xml"), ed807("windows-1251"));
+    const QString path = t->writeFile(QStringLiteral("ED807.xml"), ed807("windows-1251"));
     // The old rows are deleted before the first insert fails: the rollback brings them back.
     FailingWrites::refuse(t->db(), QStringLiteral("BANK"), QStringLiteral("insert"));
     QCOMPARE(ImportBanksCommand({path}), 1);
@@ -588,7 +563,7 @@ void BankFilesTest::failedWriteLeavesDirectory()
 void BankFilesTest::importSaysNoServerNotice()
 {
     DATABASE(t);
-    const QString path = write(*t, QStringLiteral("ED807.xml"), ed807("windows-1251"));
+    const QString path = t->writeFile(QStringLiteral("ED807.xml"), ed807("windows-1251"));
     // The tables are there already: the schema's "if not exists" makes the server talk.
     QString errors, output;
     QCOMPARE(runProgram(t->folder(), {QStringLiteral("import-banks"), path}, &errors, &output), 0);
@@ -618,7 +593,7 @@ void BankFilesTest::fileWithoutBanksRefused()
     DATABASE(t);
     const QStringList before = bankRows(*t);
     QCOMPARE(before, installedRows);
-    const QString path = write(*t, name, bytes);
+    const QString path = t->writeFile(name, bytes);
     QCOMPARE(ImportBanksCommand({path}), 1);
     QCOMPARE(bankRows(*t), before);
     try {
@@ -661,7 +636,7 @@ void BankFilesTest::importKinds()
     QFETCH(bool, full);
     QFETCH(QList<int>, counts);
     QFETCH(QString, said);
-    const QString path = write(*t, QStringLiteral("bank.file"), bytes);
+    const QString path = t->writeFile(QStringLiteral("bank.file"), bytes);
     const BankImportSummary summary = ImportBankDirectory(t->db(), ReadBankFile(path));
     QCOMPARE(bankRows(*t), rows);
     QCOMPARE(summary.fullReplacement, full);
@@ -686,7 +661,7 @@ void BankFilesTest::oldDirectoryGetsRevokedColumn()
     const BankDetails before = LookupBank(bank, general, QStringLiteral("044525225"));
     QVERIFY(before.usable());
     bank.close();
-    const QString path = write(*t, QStringLiteral("ED807.xml"), ed807("windows-1251"));
+    const QString path = t->writeFile(QStringLiteral("ED807.xml"), ed807("windows-1251"));
     QCOMPARE(ImportBanksCommand({path}), 0);
     QCOMPARE(bankRows(*t), ed807Rows);
     QVERIFY(LookupBank(bank, general, QStringLiteral("044525999")).revoked);
@@ -1232,7 +1207,7 @@ void BankFilesTest::outputPathRefused()
     const QDir folder(t->folder());
     out.replace(QStringLiteral("<folder>"), t->folder());
     QVERIFY(folder.mkdir(QStringLiteral("sub")));
-    write(*t, QStringLiteral("old.txt"), "old");
+    t->writeFile(QStringLiteral("old.txt"), "old");
     QVERIFY(QFile::link(QStringLiteral("payorders.db"), folder.filePath(QStringLiteral("db-link"))));
     QVERIFY(QFile::link(QStringLiteral("../sql.udl"), folder.filePath(QStringLiteral("sub/udl-link"))));
     QVERIFY(QFile::link(QStringLiteral("old.txt"), folder.filePath(QStringLiteral("old-link"))));

@@ -331,7 +331,6 @@ private slots:
 
 private:
     std::unique_ptr<TempDatabase> database();
-    QString write(TempDatabase &t, const QString &name, const QByteArray &bytes);
     QString m_home;
 };
 
@@ -353,26 +352,10 @@ void StatementTest::cleanup()
 
 std::unique_ptr<TempDatabase> StatementTest::database()
 {
-    TempDatabase::Options options;
-    options.engine = Engines::current();
-    auto t = std::make_unique<TempDatabase>(options);
-    if (!t->isValid()) {
-        QTest::qFail(qPrintable(t->reason()), __FILE__, __LINE__);
-        return nullptr;
-    }
-    // The commands work in the folder's sql.udl, as a user runs them.
-    QDir::setCurrent(t->folder());
-    addOrders(*t);
+    auto t = TempDatabase::workingFolder();
+    if (t)
+        addOrders(*t);
     return t;
-}
-
-QString StatementTest::write(TempDatabase &t, const QString &name, const QByteArray &bytes)
-{
-    const QString path = QDir(t.folder()).filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
 }
 
 #define DATABASE(var)      \
@@ -464,7 +447,7 @@ void StatementTest::failedWriteRecordsNothing()
 void StatementTest::failedRecordLeavesNoFile()
 {
     DATABASE(t);
-    const QString out = write(*t, "1c_to_kl.txt", "the file sent yesterday");
+    const QString out = t->writeFile("1c_to_kl.txt", "the file sent yesterday");
     const QStringList marked = marks(*t);
     const QStringList before = folderEntries(t->folder());
     FailingWrites::refuse(t->db(), "PL", "update");
@@ -542,7 +525,7 @@ void StatementTest::marksExactlyTheDebitedOrders()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, encoding);
     DATABASE(t);
-    const StatementImport r = ImportStatement(t->db(), write(*t, "kl_to_1c.txt", bytes));
+    const StatementImport r = ImportStatement(t->db(), t->writeFile("kl_to_1c.txt", bytes));
     QCOMPARE(paidOrders(*t), expectedPaid);
     QCOMPARE(r.encoding, encoding);
     QCOMPARE(r.from, QDate(2026, 3, 2));
@@ -571,7 +554,7 @@ void StatementTest::marksExactlyTheDebitedOrders()
 void StatementTest::reportOnTheCommandLine()
 {
     DATABASE(t);
-    write(*t, "kl_to_1c.txt", encoded(statement()));
+    t->writeFile("kl_to_1c.txt", encoded(statement()));
     QString output, errors;
     QCOMPARE(runProgram(t->folder(), {"import-statement", "kl_to_1c.txt"}, &output, &errors), 0);
     const QStringList expected = {
@@ -592,7 +575,7 @@ void StatementTest::reportOnTheCommandLine()
     QCOMPARE(paidOrders(*t), expectedPaid);
 
     // A refusal says why and that nothing was marked.
-    write(*t, "cut.txt", encoded(without(statement(), "КонецФайла")));
+    t->writeFile("cut.txt", encoded(without(statement(), "КонецФайла")));
     QCOMPARE(runProgram(t->folder(), {"import-statement", "cut.txt"}, &output, &errors), 1);
     QVERIFY2(errors.contains("Выписка оборвана: нет строки КонецФайла\nНичего не отмечено"), qPrintable(errors));
 }
@@ -600,7 +583,7 @@ void StatementTest::reportOnTheCommandLine()
 void StatementTest::secondImportChangesNothing()
 {
     DATABASE(t);
-    const QString path = write(*t, "kl_to_1c.txt", encoded(statement()));
+    const QString path = t->writeFile("kl_to_1c.txt", encoded(statement()));
     ImportStatement(t->db(), path);
     const QStringList marked = marks(*t);
     const StatementImport again = ImportStatement(t->db(), path);
@@ -668,7 +651,7 @@ void StatementTest::refusedStatementChangesNothing()
     QFETCH(QString, why);
     DATABASE(t);
     const QStringList marked = marks(*t);
-    const QString path = write(*t, "kl_to_1c.txt", bytes);
+    const QString path = t->writeFile("kl_to_1c.txt", bytes);
     try {
         ImportStatement(t->db(), path);
         QFAIL("the statement was taken");
@@ -677,7 +660,7 @@ void StatementTest::refusedStatementChangesNothing()
     }
     QCOMPARE(marks(*t), marked);
     // The connection is fit for the next command.
-    QCOMPARE(ImportStatement(t->db(), write(*t, "good.txt", encoded(statement()))).paid.count, 3);
+    QCOMPARE(ImportStatement(t->db(), t->writeFile("good.txt", encoded(statement()))).paid.count, 3);
 }
 
 void StatementTest::sumsThatDisagreeAreReported_data()
@@ -702,7 +685,7 @@ void StatementTest::sumsThatDisagreeAreReported()
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, problems);
     DATABASE(t);
-    const StatementImport r = ImportStatement(t->db(), write(*t, "kl_to_1c.txt", bytes));
+    const StatementImport r = ImportStatement(t->db(), t->writeFile("kl_to_1c.txt", bytes));
     QCOMPARE(r.balanceProblems, problems);
     // Said, not hidden: the report names them; the debits themselves still mark their orders.
     const QStringList report = StatementReport(r, 10);
@@ -714,7 +697,7 @@ void StatementTest::sumsThatDisagreeAreReported()
 void StatementTest::twoComputersMarkEachOrderOnce()
 {
     DATABASE(t);
-    write(*t, "kl_to_1c.txt", encoded(statement()));
+    t->writeFile("kl_to_1c.txt", encoded(statement()));
     QProcess a, b;
     for (QProcess *p : {&a, &b}) {
         p->setWorkingDirectory(t->folder());

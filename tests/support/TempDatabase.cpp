@@ -1,4 +1,5 @@
 #include "support/TempDatabase.h"
+#include "support/Engines.h"
 #include "support/PgCluster.h"
 
 #include "setup/DemoData.h"
@@ -6,9 +7,11 @@
 #include "store/Installer.h"
 #include "store/Schema.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -83,4 +86,26 @@ void TempDatabase::addDocument(const QString &table, const QVariantMap &columns)
     m_db.run(QStringLiteral("insert into %1 (%2) values (%3)")
                  .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
              values);
+}
+
+QString TempDatabase::writeFile(const QString &name, const QByteArray &bytes) const
+{
+    const QString path = QDir(folder()).filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+std::unique_ptr<TempDatabase> TempDatabase::workingFolder()
+{
+    Options options;
+    options.engine = Engines::current();
+    auto t = std::make_unique<TempDatabase>(options);
+    if (!t->isValid()) {
+        QTest::qFail(qPrintable(t->reason()), __FILE__, __LINE__);
+        return nullptr;
+    }
+    QDir::setCurrent(t->folder());
+    return t;
 }

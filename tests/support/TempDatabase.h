@@ -4,6 +4,8 @@
 
 #include <QTemporaryDir>
 
+#include <memory>
+
 // A working folder with its sql.udl and a database made by the program's own
 // schema and installation code, on SQLite or on the test PostgreSQL cluster.
 class TempDatabase
@@ -33,6 +35,12 @@ public:
     QVariant scalar(const QString &sql);
     // Inserts a document into PL or PL_A with the given columns, empty text elsewhere.
     void addDocument(const QString &table, const QVariantMap &columns);
+    // A file of the working folder with these bytes; its path.
+    QString writeFile(const QString &name, const QByteArray &bytes) const;
+
+    // A database of the engine under test whose folder becomes the current one, as a user runs
+    // the commands in a working folder; null, with the test failed, when it cannot be made.
+    static std::unique_ptr<TempDatabase> workingFolder();
 
 private:
     QTemporaryDir m_dir;
